@@ -1,0 +1,29 @@
+#pragma once
+// TLog: the old and new values of the item just processed, as display text.
+#include <string>
+
+#include "engine/current.h"
+
+namespace stampwise {
+
+struct TLogData {
+  std::u16string Attributes = u"-";
+  std::u16string NameCase = u"-";
+  std::u16string CreatedDT = u"-";
+  std::u16string ModifiedDT = u"-";
+  std::u16string AccessedDT = u"-";
+  std::u16string PhotoDT = u"-";
+};
+
+struct TLog {
+  bool Success = false;
+  std::u16string FullName = u"-";
+  TLogData Old;
+  TLogData New;
+
+  void Initialize(const std::u16string& P_FullName);
+  void AddOldInfo(const TCurrent& current, const TFile& files, const TFolder& folders);
+  void AddNewInfo(const TCurrent& current, const TFile& files, const TFolder& folders);
+};
+
+}  // namespace stampwise

@@ -1,0 +1,12 @@
+#pragma once
+// The user's regional date and time formats as they stand when the program starts.
+#include <string>
+
+#include "platform/calendar.h"
+
+namespace stampwise::platform {
+
+// "ddddd t": short date, one space, short time.
+std::u16string FormatShortDateTime(TDateTime value);
+
+}  // namespace stampwise::platform
