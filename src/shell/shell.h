@@ -1,0 +1,63 @@
+#pragma once
+// TShell: the selection text, split into items and analysed. TShellData: many attribute masks
+// turned into one tri-state per attribute.
+#include <cstdint>
+#include <string>
+
+#include "model/records.h"
+
+namespace stampwise {
+
+class TShellData {
+ public:
+  TCheckBoxState readonly = cbGrayed;
+  TCheckBoxState Archive = cbGrayed;
+  TCheckBoxState Hidden = cbGrayed;
+  TCheckBoxState System = cbGrayed;
+  TCheckBoxState Compress = cbGrayed;
+  TCheckBoxState index = cbGrayed;
+
+  void Add(std::uint32_t attributes);
+
+ private:
+  std::uint32_t counter_ = 0;
+};
+
+class TShell {
+ public:
+  TShell();
+
+  const std::u16string& FolderRoot() const { return folder_root_; }
+  const std::u16string& FileRoot() const { return file_root_; }
+  std::int32_t FolderNum() const { return folder_num_; }
+  std::int32_t FileNum() const { return file_num_; }
+  std::int32_t Verb() const { return verb_; }
+  bool IsNTFS() const { return is_ntfs_; }
+  const TStringList& Items() const { return items_; }
+  const std::u16string& Picked() const { return picked_; }
+  bool IsDrive() const { return is_drive_; }
+  std::uint32_t TotalSize() const { return total_size_; }
+  const TShellData& FileAttr() const { return file_attr_; }
+  const TShellData& FolderAttr() const { return folder_attr_; }
+
+  std::u16string WMCopyData;
+
+  // Splits and analyses WMCopyData; throws SelectionError for a text without a leading digit.
+  void Analyse();
+
+ private:
+  std::u16string folder_root_;
+  std::u16string file_root_;
+  std::int32_t folder_num_ = 0;
+  std::int32_t file_num_ = 0;
+  std::int32_t verb_ = -1;
+  bool is_ntfs_ = false;
+  TStringList items_;
+  std::u16string picked_;
+  bool is_drive_ = false;
+  std::uint32_t total_size_ = 0;
+  TShellData file_attr_;
+  TShellData folder_attr_;
+};
+
+}  // namespace stampwise
