@@ -1,0 +1,183 @@
+#include "platform/file_system.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include "platform/paths.h"
+#include "platform/win32/handle.h"
+#include "platform/win32/wide.h"
+
+namespace stampwise::platform {
+
+namespace {
+
+using win32::FindHandle;
+using win32::UniqueHandle;
+using win32::Wide;
+
+constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+FileTime ToFileTime(const FILETIME& time) {
+  return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+FILETIME ToFiletime(FileTime time) {
+  FILETIME result;
+  result.dwLowDateTime = static_cast<DWORD>(time & 0xFFFFFFFFu);
+  result.dwHighDateTime = static_cast<DWORD>(time >> 32);
+  return result;
+}
+
+DirectoryEntry ToEntry(const WIN32_FIND_DATAW& data) {
+  DirectoryEntry entry;
+  entry.name = win32::Narrow16(data.cFileName);
+  entry.attributes = data.dwFileAttributes;
+  entry.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  entry.created = ToFileTime(data.ftCreationTime);
+  entry.modified = ToFileTime(data.ftLastWriteTime);
+  entry.accessed = ToFileTime(data.ftLastAccessTime);
+  return entry;
+}
+
+class Win32ItemHandle final : public ItemHandle {
+ public:
+  explicit Win32ItemHandle(UniqueHandle handle) : handle_(std::move(handle)) {}
+
+  bool SetTimes(FileTime created, FileTime accessed, FileTime modified) override {
+    const FILETIME c = ToFiletime(created);
+    const FILETIME a = ToFiletime(accessed);
+    const FILETIME m = ToFiletime(modified);
+    return SetFileTime(handle_.get(), &c, &a, &m) != FALSE;
+  }
+
+  bool SetCompression(bool compressed) override {
+    USHORT format = compressed ? COMPRESSION_FORMAT_DEFAULT : COMPRESSION_FORMAT_NONE;
+    DWORD returned = 0;
+    return DeviceIoControl(handle_.get(), FSCTL_SET_COMPRESSION, &format, sizeof(format), nullptr,
+                           0, &returned, nullptr) != FALSE;
+  }
+
+ private:
+  UniqueHandle handle_;
+};
+
+UniqueHandle OpenForReading(const std::u16string& path) {
+  return UniqueHandle(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<DirectoryEntry> FindEntry(const std::u16string& path) {
+  WIN32_FIND_DATAW data{};
+  FindHandle find(FindFirstFileW(Wide(path).c_str(), &data));
+  if (!find.valid()) return std::nullopt;
+  return ToEntry(data);
+}
+
+bool EnumerateFolder(const std::u16string& folder,
+                     const std::function<bool(const DirectoryEntry&)>& visit) {
+  WIN32_FIND_DATAW data{};
+  FindHandle find(FindFirstFileW(Wide(IncludeTrailingDelimiter(folder) + u"*").c_str(), &data));
+  if (!find.valid()) return false;
+  do {
+    const std::wstring_view name(data.cFileName);
+    if (name == L"." || name == L"..") continue;
+    if (!visit(ToEntry(data))) break;
+  } while (FindNextFileW(find.get(), &data));
+  return true;
+}
+
+std::u16string FileSystemName(const std::u16string& drive) {
+  wchar_t name[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationW(Wide(IncludeTrailingDelimiter(drive)).c_str(), nullptr, 0, nullptr,
+                             nullptr, nullptr, name, MAX_PATH + 1)) {
+    return {};
+  }
+  return win32::Narrow16(name);
+}
+
+std::unique_ptr<ItemHandle> OpenItemHandle(const std::u16string& path) {
+  UniqueHandle handle(CreateFileW(
+      Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT | FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid()) return nullptr;
+  return std::make_unique<Win32ItemHandle>(std::move(handle));
+}
+
+bool SetFileAttributes(const std::u16string& path, std::uint32_t attributes) {
+  DWORD bits = attributes & kSettableAttributes;
+  if (bits == 0) bits = FILE_ATTRIBUTE_NORMAL;
+  return SetFileAttributesW(Wide(path).c_str(), bits) != FALSE;
+}
+
+bool RenameItem(const std::u16string& old_path, const std::u16string& new_path) {
+  // Without MOVEFILE_REPLACE_EXISTING another entry is never replaced.
+  return MoveFileW(Wide(old_path).c_str(), Wide(new_path).c_str()) != FALSE;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path) {
+  UniqueHandle file = OpenForReading(path);
+  if (!file.valid()) return std::nullopt;
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
+  std::vector<std::uint8_t> contents(static_cast<std::size_t>(size.QuadPart));
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const std::size_t left = contents.size() - done;
+    const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+    DWORD read = 0;
+    if (!ReadFile(file.get(), contents.data() + done, chunk, &read, nullptr) || read == 0) {
+      return std::nullopt;
+    }
+    done += read;
+  }
+  return contents;
+}
+
+bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents) {
+  const std::u16string temporary = path + u".stampwise-new";
+  {
+    UniqueHandle file(CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return false;
+    if (!WriteAll(file.get(), contents.data(), contents.size()) || !FlushFileBuffers(file.get())) {
+      file = UniqueHandle();
+      DeleteFileW(Wide(temporary).c_str());
+      return false;
+    }
+  }
+  // ReplaceFileW keeps the original's attributes, creation time, security and streams.
+  if (!ReplaceFileW(Wide(path).c_str(), Wide(temporary).c_str(), nullptr,
+                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+    DeleteFileW(Wide(temporary).c_str());
+    return false;
+  }
+  return true;
+}
+
+bool PatchFileBytes(const std::u16string& path, std::uint64_t offset,
+                    const std::vector<std::uint8_t>& bytes) {
+  UniqueHandle file(CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return false;
+  LARGE_INTEGER position{};
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)) return false;
+  return WriteAll(file.get(), bytes.data(), bytes.size()) && FlushFileBuffers(file.get());
+}
+
+}  // namespace stampwise::platform
