@@ -1,0 +1,2 @@
+# System libraries of the Win32 backend: COM, WIC for the thumbnail codec, shell memory streams.
+target_link_libraries(stampwise_platform PUBLIC ole32 oleaut32 uuid shlwapi windowscodecs)
