@@ -1,0 +1,236 @@
+#include "engine/change_stamps.h"
+
+#include <array>
+#include <cstdint>
+#include <type_traits>
+
+#include "engine/date_arithmetic.h"
+#include "engine/run_state.h"
+
+namespace stampwise {
+
+namespace {
+
+enum Stamp : std::size_t { kCreated = 0, kModified = 1, kAccessed = 2, kPhoto = 3 };
+constexpr std::int32_t kRandomCode = 16;
+
+struct StampRow {
+  bool toggle = false;
+  std::int32_t list = 0;
+  bool date = false;
+  bool time = false;
+  TDateTime entered = 0;
+};
+
+// What a run asks of the stamps of one kind of item, read once from TFile or TFolder.
+struct StampSettings {
+  bool is_file = false;
+  bool date_time = false;
+  std::array<StampRow, 4> rows{};
+  DateTimeMask mask;
+  std::int32_t offset_day = 0;
+  std::int32_t offset_month = 0;
+  std::int32_t offset_year = 0;
+  std::int32_t offset_hour = 0;
+  std::int32_t offset_minute = 0;
+  std::int32_t offset_second = 0;
+  bool limit = false;
+  bool force_lower = false;
+  bool force_upper = false;
+  TDateTime limit_lower = 0;
+  TDateTime limit_upper = 0;
+  TDateTime random_lower = 0;
+  TDateTime random_upper = 0;
+  bool strict = false;
+
+  bool IsRandom(std::size_t stamp) const {
+    return date_time && rows[stamp].toggle && rows[stamp].list == kRandomCode;
+  }
+};
+
+template <typename Settings>
+StampSettings StampSettingsOf(const Settings& s) {
+  StampSettings result;
+  result.is_file = std::is_same_v<Settings, TFile>;
+  result.date_time = s.DateTime;
+  result.rows[kCreated] = {s.CreatedToggle, s.CreatedList, s.CreatedDate, s.CreatedTime,
+                           s.CreatedDT};
+  result.rows[kModified] = {s.ModifiedToggle, s.ModifiedList, s.ModifiedDate, s.ModifiedTime,
+                            s.ModifiedDT};
+  result.rows[kAccessed] = {s.AccessedToggle, s.AccessedList, s.AccessedDate, s.AccessedTime,
+                            s.AccessedDT};
+  if constexpr (std::is_same_v<Settings, TFile>) {
+    result.rows[kPhoto] = {s.PhotoToggle, s.PhotoList, s.PhotoDate, s.PhotoTime, s.PhotoDT};
+  }
+  result.mask = {s.MaskDay, s.MaskMonth, s.MaskYear, s.MaskHour, s.MaskMinute, s.MaskSecond};
+  result.offset_day = s.OffsetDay;
+  result.offset_month = s.OffsetMonth;
+  result.offset_year = s.OffsetYear;
+  result.offset_hour = s.OffsetHour;
+  result.offset_minute = s.OffsetMinute;
+  result.offset_second = s.OffsetSecond;
+  result.limit = s.Limit;
+  result.force_lower = s.LimitMinForce;
+  result.force_upper = s.LimitMaxForce;
+  result.limit_lower = CombineDayAndTime(s.LimitDateMin, s.LimitTimeMin);
+  result.limit_upper = CombineDayAndTime(s.LimitDateMax, s.LimitTimeMax);
+  result.random_lower = CombineDayAndTime(s.RandomDateMin, s.RandomTimeMin);
+  result.random_upper = CombineDayAndTime(s.RandomDateMax, s.RandomTimeMax);
+  result.strict = s.RandomStrict;
+  return result;
+}
+
+enum class SourceKind { None, Entered, Item, Offset, Random, Newest, Oldest };
+
+struct Source {
+  SourceKind kind = SourceKind::None;
+  std::size_t stamp = 0;  // the row or the stamp of Entered and Item
+};
+
+Source SourceOfCode(std::int32_t code, bool is_file) {
+  const auto from = [](SourceKind kind, std::int32_t offset) {
+    return Source{kind, static_cast<std::size_t>(offset)};
+  };
+  if (code == 15) return {SourceKind::Offset};
+  if (code == kRandomCode) return {SourceKind::Random};
+  if (is_file) {
+    if (code >= 1 && code <= 4) return from(SourceKind::Entered, code - 1);
+    if (code >= 5 && code <= 8) return from(SourceKind::Item, code - 5);
+    return {};
+  }
+  if (code >= 9 && code <= 11) return from(SourceKind::Entered, code - 9);
+  if (code >= 12 && code <= 14) return from(SourceKind::Item, code - 12);
+  if (code == 17) return {SourceKind::Newest};
+  if (code == 18) return {SourceKind::Oldest};
+  return {};
+}
+
+// The stamps the computation works on, in the order of the rows.
+class ItemStamps {
+ public:
+  explicit ItemStamps(TCurrent& item)
+      : item_(item), values_{&item.CreatedDT, &item.ModifiedDT, &item.AccessedDT, &item.Photo} {}
+  TDateTime& operator[](std::size_t stamp) { return *values_[stamp]; }
+  const TCurrent& item() const { return item_; }
+
+ private:
+  TCurrent& item_;
+  std::array<TDateTime*, 4> values_;
+};
+
+// Only a photo with an EXIF date has a photo date to compute; any other file's is never used.
+std::size_t StampCount(const StampSettings& settings, const TCurrent& item) {
+  return settings.is_file && item.HasExif ? 4 : 3;
+}
+
+void ApplyEnteredValues(ItemStamps& stamps, const StampSettings& settings, std::size_t count) {
+  for (std::size_t stamp = 0; stamp < count; ++stamp) {
+    const StampRow& row = settings.rows[stamp];
+    if (row.toggle) continue;
+    stamps[stamp] = MaskDateTime(stamps[stamp], row.entered, row.date, row.time, settings.mask);
+  }
+}
+
+TDateTime Offset(TDateTime value, std::size_t stamp, const StampSettings& settings) {
+  value = OffsetDateTime(value, settings.offset_day, settings.offset_month, settings.offset_year,
+                         settings.offset_hour, settings.offset_minute, settings.offset_second);
+  if (stamp != kPhoto) value = DropMilliseconds(value);
+  if (settings.limit) {
+    value = LimitDateTime(value, settings.limit_lower, settings.limit_upper, settings.force_lower,
+                          settings.force_upper);
+  }
+  return value;
+}
+
+// The newest or oldest stamp of the same kind among the files directly inside the folder.
+TDateTime Tracked(const TRun& run, bool newest, std::size_t stamp) {
+  std::array<TDateTime, 3> values{};
+  if (newest) {
+    run.ONGetNewestDT(values[kCreated], values[kModified], values[kAccessed]);
+  } else {
+    run.ONGetOldestDT(values[kCreated], values[kModified], values[kAccessed]);
+  }
+  return DropMilliseconds(values[stamp]);
+}
+
+void ApplyListSources(ItemStamps& stamps, const StampSettings& settings, std::size_t count,
+                      const TRun* run) {
+  for (std::size_t stamp = 0; stamp < count; ++stamp) {
+    const StampRow& row = settings.rows[stamp];
+    if (!row.toggle) continue;
+    const Source source = SourceOfCode(row.list, settings.is_file);
+    switch (source.kind) {
+      case SourceKind::Entered: {
+        if (source.stamp == stamp) break;
+        const StampRow& from = settings.rows[source.stamp];
+        stamps[stamp] =
+            MaskDateTime(stamps[stamp], from.entered, from.date, from.time, settings.mask);
+        break;
+      }
+      case SourceKind::Item:
+        if (source.stamp == stamp) break;
+        if (source.stamp == kPhoto && !stamps.item().HasExif) break;
+        stamps[stamp] =
+            MaskDateTime(stamps[stamp], stamps[source.stamp], true, true, settings.mask);
+        break;
+      case SourceKind::Offset: stamps[stamp] = Offset(stamps[stamp], stamp, settings); break;
+      case SourceKind::Newest:
+      case SourceKind::Oldest:
+        if (run == nullptr || stamps.item().IsDirLink || !run->ONDTChanged) break;
+        stamps[stamp] = Tracked(*run, source.kind == SourceKind::Newest, stamp);
+        break;
+      case SourceKind::Random:
+      case SourceKind::None: break;
+    }
+  }
+}
+
+// Strict mode keeps created <= modified <= accessed: each draw starts at the stamp before it and
+// ends at the next stamp that is not drawn itself.
+void ApplyRandomDraws(ItemStamps& stamps, const StampSettings& settings, std::size_t count,
+                      RandomSource& random) {
+  const TDateTime lower = settings.random_lower;
+  const TDateTime upper = settings.random_upper;
+  for (std::size_t stamp = kCreated; stamp <= kAccessed; ++stamp) {
+    if (!settings.IsRandom(stamp)) continue;
+    TDateTime low = lower;
+    TDateTime high = upper;
+    if (settings.strict) {
+      if (stamp == kCreated) {
+        high = settings.IsRandom(kModified) ? stamps[kAccessed] : stamps[kModified];
+      } else if (stamp == kModified) {
+        low = stamps[kCreated];
+        high = settings.IsRandom(kAccessed) ? upper : stamps[kAccessed];
+      } else {
+        low = stamps[kModified];
+      }
+    }
+    stamps[stamp] =
+        MaskDateTime(stamps[stamp], RandomDateTime(low, high, random), true, true, settings.mask);
+  }
+  if (count > kPhoto && settings.IsRandom(kPhoto)) {
+    stamps[kPhoto] = DropMilliseconds(RandomDateTime(stamps[kCreated], stamps[kAccessed], random));
+  }
+}
+
+void Change(TCurrent& item, const StampSettings& settings, const TRun* run, RandomSource& random) {
+  ItemStamps stamps(item);
+  const std::size_t count = StampCount(settings, item);
+  ApplyEnteredValues(stamps, settings, count);
+  ApplyListSources(stamps, settings, count, run);
+  ApplyRandomDraws(stamps, settings, count, random);
+}
+
+}  // namespace
+
+void ChangeStamps(TCurrent& item, const TFile& files, RandomSource& random) {
+  if (!files.DateTime) return;
+  Change(item, StampSettingsOf(files), nullptr, random);
+}
+
+void ChangeStamps(TCurrent& item, const TFolder& folders, const TRun& run, RandomSource& random) {
+  if (!folders.DateTime) return;
+  Change(item, StampSettingsOf(folders), &run, random);
+}
+
+}  // namespace stampwise
