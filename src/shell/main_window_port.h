@@ -16,6 +16,8 @@ class MainWindowPort {
   virtual void ActivatePropertyTab(PropertyTab tab, bool hide_folder_tab) = 0;
   // A message box with the information icon and one OK button.
   virtual void ShowInformation(const std::u16string& text) = 0;
+  // The application's general error display.
+  virtual void ShowError(const std::u16string& text) { ShowInformation(text); }
   // Ends the program without storing settings.
   virtual void EndProgram() = 0;
 };

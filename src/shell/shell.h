@@ -2,11 +2,20 @@
 // TShell: the selection text, split into items and analysed. TShellData: many attribute masks
 // turned into one tri-state per attribute.
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "model/records.h"
 
 namespace stampwise {
+
+struct TCurrent;
+
+// A selection text that cannot be analysed; nothing of it was examined.
+class SelectionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TShellData {
  public:
@@ -42,10 +51,16 @@ class TShell {
 
   std::u16string WMCopyData;
 
-  // Splits and analyses WMCopyData; throws SelectionError for a text without a leading digit.
+  // Splits and analyses WMCopyData; throws SelectionError for a text without a leading digit
+  // and for a verb-1 text whose picked path is empty or not closed by a bar. Empty items (two
+  // bars in a row) name nothing and are skipped. scratch receives each item's snapshot.
+  void Analyse(TCurrent& scratch);
+  // The same with the Current object of GlobalData as scratch space.
   void Analyse();
 
  private:
+  void AnalyseItem(const std::u16string& item, TCurrent& scratch);
+
   std::u16string folder_root_;
   std::u16string file_root_;
   std::int32_t folder_num_ = 0;

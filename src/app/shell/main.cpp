@@ -1,0 +1,85 @@
+// stampwise-shell: hands a file manager's selection to stampwise through the hand-off event.
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "platform/handoff.h"
+#include "platform/text.h"
+#include "shell/launcher_options.h"
+#include "shell/selection_text.h"
+#include "shell/shell.h"
+
+namespace {
+
+using stampwise::platform::PathFromNative;
+
+// STAMPWISE_PROGRAM, else stampwise beside this program (installed), else in the build tree.
+std::filesystem::path ProgramToStart() {
+  if (const char* named = std::getenv("STAMPWISE_PROGRAM"); named != nullptr && named[0] != '\0') {
+    return named;
+  }
+  std::error_code error;
+  const auto own_folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  const std::filesystem::path beside = own_folder / "stampwise";
+  if (std::filesystem::exists(beside, error)) return beside;
+  return own_folder.parent_path() / "stampwise" / "stampwise";
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "stampwise-shell: " << message << "\n";
+  return 1;
+}
+
+int HandOver(const stampwise::LauncherOptions& options) {
+  std::error_code error;
+  const std::u16string folder = PathFromNative(std::filesystem::current_path(error).string());
+  if (error) return Fail("cannot determine the current folder: " + error.message());
+  const auto absolute = [&folder](const std::u16string& path) {
+    return stampwise::AbsolutePath(path, folder);
+  };
+  std::vector<std::u16string> paths;
+  for (const auto& path : options.paths) paths.push_back(absolute(path));
+  const std::u16string picked = options.picked ? absolute(*options.picked) : std::u16string();
+  const std::u16string text = stampwise::BuildSelectionText(options.verb, picked, paths);
+
+  const auto event =
+      stampwise::platform::CreateHandoffEvent(stampwise::platform::kHandoffEventName);
+  const std::filesystem::path program = ProgramToStart();
+  const auto started = stampwise::platform::LaunchProgram(PathFromNative(program.string()), {});
+  const auto seconds = std::to_string(options.timeout.count());
+  if (!event->WaitForSignal(options.timeout, [&started] { return !started->HasEnded(); })) {
+    return Fail(started->HasEnded() ? program.string() + " ended before it asked for the selection"
+                                    : program.string() + " did not ask for the selection within " +
+                                          seconds + " seconds");
+  }
+  if (event->SendText(text, options.timeout) != 1) {
+    return Fail(program.string() + " did not take the selection");
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::u16string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(PathFromNative(argv[i]));
+  try {
+    const auto options = stampwise::ParseLauncherArguments(arguments);
+    if (options.help) {
+      std::cout << stampwise::kLauncherUsage;
+      return 0;
+    }
+    return HandOver(options);
+  } catch (const stampwise::LauncherUsageError& error) {
+    std::cerr << "stampwise-shell: " << error.what() << "\n" << stampwise::kLauncherUsage;
+    return 2;
+  } catch (const stampwise::SelectionError& error) {
+    std::cerr << "stampwise-shell: " << error.what() << "; nothing was handed over\n";
+    return 2;
+  } catch (const stampwise::platform::HandoffError& error) {
+    return Fail(error.what());
+  }
+}

@@ -1,0 +1,90 @@
+#include "shell/shell.h"
+
+#include "engine/current.h"
+#include "engine/volume.h"
+#include "lang/messages.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "shell/global_data.h"
+
+namespace stampwise {
+
+namespace {
+
+constexpr char16_t kItemEnd = u'|';
+constexpr std::size_t kScanStart = 2;  // after the verb digit and the separator
+
+bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+std::string Quoted(const std::u16string& text) {
+  constexpr std::size_t kShown = 60;
+  std::string shown = ToUtf8(text.substr(0, kShown));
+  if (text.size() > kShown) shown += "...";
+  return "\"" + shown + "\"";
+}
+
+}  // namespace
+
+TShell::TShell()
+    : folder_root_(
+          LookupMessage(u"Configure options to be applied on folders", u"MSG_FODefaultHint")),
+      file_root_(LookupMessage(u"Configure options to be applied on files", u"MSG_FIDefaultHint")) {
+}
+
+void TShell::Analyse() { Analyse(GlobalData().Current); }
+
+void TShell::Analyse(TCurrent& scratch) {
+  file_num_ = 0;
+  folder_num_ = 0;
+  const std::u16string& text = WMCopyData;
+
+  if (text.empty() || !IsDecimalDigit(text.front())) {
+    throw SelectionError("The selection " + Quoted(text) + " does not begin with a command digit");
+  }
+  const std::int32_t verb = text.front() - u'0';
+
+  std::size_t item_start = kScanStart;
+  if (verb == 1) {
+    const std::size_t bar = text.find(kItemEnd, kScanStart);
+    if (bar == std::u16string::npos || bar == kScanStart) {
+      throw SelectionError("The selection " + Quoted(text) +
+                           " names no picked item closed by a vertical bar");
+    }
+    picked_ = text.substr(kScanStart, bar - kScanStart);
+    item_start = bar + 1;
+  }
+  verb_ = verb;
+
+  // Text after the last bar is ignored; an empty item (two bars in a row) names nothing.
+  for (std::size_t bar = text.find(kItemEnd, item_start); bar != std::u16string::npos;
+       bar = text.find(kItemEnd, item_start)) {
+    if (bar > item_start) {
+      items_.push_back(text.substr(item_start, bar - item_start));
+      AnalyseItem(items_.back(), scratch);
+    }
+    item_start = bar + 1;
+  }
+}
+
+void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch) {
+  if (!is_ntfs_) is_ntfs_ = IsNTFSVolume(platform::DrivePart(item));
+  is_drive_ = platform::IsDriveRoot(item);
+  if (is_drive_) {
+    folder_num_ += 1;
+    folder_root_ = item;
+    return;
+  }
+  scratch.ReadInfo(item);
+  if (scratch.IsFile) {
+    total_size_ += scratch.Size;  // unsigned: wraps modulo 2^32
+    file_root_ = item;
+    file_num_ += 1;
+    if (verb_ == 0) file_attr_.Add(scratch.Attributes);
+  } else {
+    folder_root_ = item;
+    folder_num_ += 1;
+    if (verb_ == 0) folder_attr_.Add(scratch.Attributes);
+  }
+}
+
+}  // namespace stampwise
