@@ -2,7 +2,6 @@
 // The seven choice lists: ordered entries of a text and a code. Records hold codes, never positions.
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace stampwise {
@@ -25,6 +24,7 @@ struct ChoiceLists {
 
 // Built once at start-up, each text looked up by its message key when the entry is added.
 void BuildChoiceLists();
+// The lists; built on first use when start-up has not built them yet.
 const ChoiceLists& Choices();
 
 }  // namespace stampwise

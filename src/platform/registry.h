@@ -31,6 +31,11 @@ class Registry {
   virtual std::unique_ptr<RegistryKey> OpenKey(const std::u16string& path, bool create) = 0;
   virtual bool KeyExists(const std::u16string& path) = 0;
   virtual bool DeleteKey(const std::u16string& path) = 0;  // with everything below it
+  // Makes the changes so far durable; empty on success, else what went wrong. Windows writes
+  // through at once.
+  virtual std::u16string Flush() { return {}; }
+  // Why the stored settings could not be loaded (the file and the line), empty when they could.
+  virtual std::u16string LoadProblem() const { return {}; }
 };
 
 // The user's hive (on POSIX the file STAMPWISE_REGISTRY names, else the one under

@@ -1,0 +1,30 @@
+#include "platform/process.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace stampwise::platform {
+
+std::u16string ExecutableFolder() {
+  std::string target(4096, '\0');
+  for (;;) {
+    const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (length < 0) return {};
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  return ExcludeTrailingDelimiter(DirectoryPart(PathFromNative(target)));
+}
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+}  // namespace stampwise::platform

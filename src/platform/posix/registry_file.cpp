@@ -1,0 +1,419 @@
+#include "platform/posix/registry_file.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/posix/reg_file_format.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/text.h"
+
+namespace stampwise::platform::posix {
+
+namespace {
+
+constexpr std::u16string_view kUserHive = u"HKEY_CURRENT_USER";
+
+// "\Software\Stampwise" -> "HKEY_CURRENT_USER\Software\Stampwise"; nullopt for an empty name.
+std::optional<std::u16string> HivePath(std::u16string_view path) {
+  while (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
+  while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+  std::u16string full(kUserHive);
+  if (!path.empty()) full.append(u"\\").append(path);
+  if (!IsValidKeyPath(full)) return std::nullopt;
+  return full;
+}
+
+std::u16string ErrorText(int error) { return FromUtf8(std::strerror(error)); }
+
+// A change made since the last flush, replayed over the file as it is on disk then, so that
+// another instance's changes to other keys survive.
+struct Change {
+  enum class Kind { CreateKey, DeleteKey, SetValue };
+  Kind kind;
+  std::u16string path;
+  RegValue value;
+};
+
+void Apply(RegTree& tree, const Change& change) {
+  switch (change.kind) {
+    case Change::Kind::CreateKey: tree.Create(change.path); break;
+    case Change::Kind::DeleteKey: tree.Erase(change.path); break;
+    case Change::Kind::SetValue: tree.Create(change.path).SetValue(change.value); break;
+  }
+}
+
+struct FileRead {
+  bool exists = false;
+  std::vector<std::uint8_t> bytes;
+  int error = 0;  // why an existing file could not be read
+};
+
+FileRead ReadFile(const std::string& path) {
+  FileRead result;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+      result.exists = true;
+      result.error = errno;
+    }
+    return result;
+  }
+  result.exists = true;
+  std::uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      result.error = errno;
+      break;
+    }
+    result.bytes.insert(result.bytes.end(), buffer, buffer + count);
+  }
+  return result;
+}
+
+std::string LocalTimestamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// Renames the file to "<name>.unreadable-<time>" without replacing anything; the new name, or
+// nullopt when it could not be moved.
+std::optional<std::string> MoveAside(const std::string& path) {
+  const std::string base = path + ".unreadable-" + LocalTimestamp();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+      return candidate;
+    }
+    if (errno == EINVAL || errno == ENOSYS) {
+      // A file system without RENAME_NOREPLACE: look first, then rename.
+      struct stat taken {};
+      if (::lstat(candidate.c_str(), &taken) == 0) continue;
+      if (::rename(path.c_str(), candidate.c_str()) == 0) return candidate;
+      return std::nullopt;
+    }
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// Temp file, fsync, rename, fsync of the folder: the file is always the old or the new one.
+int ReplaceAtomically(const std::string& path, const std::string& folder,
+                      const std::vector<std::uint8_t>& bytes) {
+  std::string temp = path + ".tmp-XXXXXX";
+  const UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+  if (!fd) return errno;
+  struct stat existing {};
+  const bool keep_mode = ::stat(path.c_str(), &existing) == 0;
+  const bool written = (!keep_mode || ::fchmod(fd.get(), existing.st_mode & 07777) == 0) &&
+                       WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
+  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    return error;
+  }
+  const UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (directory) ::fsync(directory.get());
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+// The file a link points to, so that replacing the file keeps the link.
+std::string ResolveLinks(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+// The loaded file and the changes since the last flush. Shared by the store and its keys, so
+// that a key may outlive the store; the last of them to go flushes.
+class FileStore {
+ public:
+  FileStore(const std::u16string& path, RegistryAccess access)
+      : shown_path_(path),
+        path_(ResolveLinks(PathToNative(path))),
+        folder_(FolderOf(path_)),
+        writable_(access == RegistryAccess::ReadWrite) {
+    Load();
+    tree_.Create(kUserHive);
+  }
+
+  ~FileStore() { Flush(); }
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
+
+  const RegTree& Tree() const { return tree_; }
+  bool Writable() const { return writable_; }
+  const std::u16string& LoadProblem() const { return load_problem_; }
+
+  void CreateKey(const std::u16string& path) {
+    tree_.Create(path);
+    pending_.push_back({Change::Kind::CreateKey, path, {}});
+  }
+
+  bool DeleteKey(const std::u16string& path) {
+    if (!writable_ || path == kUserHive || !tree_.Erase(path)) return false;
+    pending_.push_back({Change::Kind::DeleteKey, path, {}});
+    return true;
+  }
+
+  bool SetValue(const std::u16string& path, RegValue value) {
+    RegKey* key = writable_ && IsValidValueName(value.name) ? tree_.Find(path) : nullptr;
+    if (key == nullptr) return false;
+    key->SetValue(value);
+    pending_.push_back({Change::Kind::SetValue, path, std::move(value)});
+    return true;
+  }
+
+  std::u16string Flush() {
+    if (!writable_ || pending_.empty()) return {};
+    std::error_code ignored;
+    std::filesystem::create_directories(folder_, ignored);
+    const UniqueFd lock(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lock) return CannotSave(errno);
+    while (::flock(lock.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) return CannotSave(errno);
+    }
+    const FileRead disk = ReadFile(path_);
+    if (disk.error != 0) return CannotSave(disk.error);
+    RegTree merged;
+    if (disk.exists) {
+      RegParseResult parsed = ParseRegFile(disk.bytes);
+      if (parsed.tree) {
+        merged = std::move(*parsed.tree);
+      } else if (!MoveAside(path_)) {
+        return CannotSave(errno);
+      }
+    }
+    for (const Change& change : pending_) Apply(merged, change);
+    if (const int error = ReplaceAtomically(path_, folder_, SerializeRegFile(merged))) {
+      return CannotSave(error);
+    }
+    tree_ = std::move(merged);
+    tree_.Create(kUserHive);
+    pending_.clear();
+    return {};
+  }
+
+ private:
+  void Load() {
+    const FileRead file = ReadFile(path_);
+    if (!file.exists) return;
+    if (file.error != 0) {
+      // Writing now would replace settings that were never seen.
+      writable_ = false;
+      load_problem_ = u"The settings file " + shown_path_ + u" cannot be read (" +
+                      ErrorText(file.error) + u"); the default settings are used and none are saved.";
+      return;
+    }
+    RegParseResult parsed = ParseRegFile(file.bytes);
+    if (parsed.tree) {
+      tree_ = std::move(*parsed.tree);
+      return;
+    }
+    load_problem_ = u"The settings file " + shown_path_ + u" cannot be read: line " +
+                    AsciiToU16(std::to_string(parsed.problem.line)) + u", " +
+                    parsed.problem.reason + u".";
+    if (!writable_) return;
+    if (const std::optional<std::string> aside = MoveAside(path_)) {
+      load_problem_ += u" It was kept as " + PathFromNative(*aside) + u"; the default settings are used.";
+    } else {
+      writable_ = false;
+      load_problem_ += u" It could not be moved aside (" + ErrorText(errno) +
+                       u"); the default settings are used and none are saved.";
+    }
+  }
+
+  std::u16string CannotSave(int error) const {
+    return u"The settings cannot be saved to " + shown_path_ + u" (" + ErrorText(error) + u").";
+  }
+
+  std::u16string shown_path_;
+  std::string path_;
+  std::string folder_;
+  bool writable_;
+  RegTree tree_;
+  std::vector<Change> pending_;
+  std::u16string load_problem_;
+};
+
+class FileRegistryKey final : public RegistryKey {
+ public:
+  FileRegistryKey(std::shared_ptr<FileStore> store, std::u16string path)
+      : store_(std::move(store)), path_(std::move(path)) {}
+
+  RegistryValueType TypeOf(const std::u16string& name) const override {
+    const RegValue* value = Find(name);
+    if (value == nullptr) return RegistryValueType::None;
+    if (value->type == kRegDword && value->data.size() == 4) return RegistryValueType::Dword;
+    if (value->type == kRegBinary) return RegistryValueType::Binary;
+    if (value->type == kRegSz) return RegistryValueType::String;
+    return RegistryValueType::Other;
+  }
+
+  std::optional<std::uint32_t> ReadDword(const std::u16string& name) const override {
+    if (TypeOf(name) != RegistryValueType::Dword) return std::nullopt;
+    const std::vector<std::uint8_t>& data = Find(name)->data;
+    return static_cast<std::uint32_t>(data[0] | (data[1] << 8) | (data[2] << 16)) |
+           (static_cast<std::uint32_t>(data[3]) << 24);
+  }
+
+  std::optional<std::vector<std::uint8_t>> ReadBinary(const std::u16string& name) const override {
+    if (TypeOf(name) != RegistryValueType::Binary) return std::nullopt;
+    return Find(name)->data;
+  }
+
+  std::optional<std::u16string> ReadString(const std::u16string& name) const override {
+    if (TypeOf(name) != RegistryValueType::String) return std::nullopt;
+    const std::vector<std::uint8_t>& data = Find(name)->data;
+    std::u16string text;
+    text.reserve(data.size() / 2);
+    for (std::size_t at = 0; at + 1 < data.size(); at += 2) {
+      text.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
+    }
+    while (!text.empty() && text.back() == u'\0') text.pop_back();
+    return text;
+  }
+
+  std::vector<std::u16string> ValueNames() const override {
+    std::vector<std::u16string> names;
+    if (const RegKey* key = store_->Tree().Find(path_)) {
+      for (const RegValue& value : key->values) names.push_back(value.name);
+    }
+    return names;
+  }
+
+  bool WriteDword(const std::u16string& name, std::uint32_t value) override {
+    return store_->SetValue(path_, {name, kRegDword, RegDwordData(value)});
+  }
+
+  bool WriteBinary(const std::u16string& name, const std::vector<std::uint8_t>& value) override {
+    return store_->SetValue(path_, {name, kRegBinary, value});
+  }
+
+  bool WriteString(const std::u16string& name, const std::u16string& value) override {
+    return store_->SetValue(path_, {name, kRegSz, RegStringData(value)});
+  }
+
+ private:
+  const RegValue* Find(const std::u16string& name) const {
+    const RegKey* key = store_->Tree().Find(path_);
+    return key == nullptr ? nullptr : key->FindValue(name);
+  }
+
+  std::shared_ptr<FileStore> store_;
+  std::u16string path_;
+};
+
+class FileRegistry final : public Registry {
+ public:
+  FileRegistry(const std::u16string& path, RegistryAccess access)
+      : store_(std::make_shared<FileStore>(path, access)) {}
+
+  std::unique_ptr<RegistryKey> OpenKey(const std::u16string& path, bool create) override {
+    const std::optional<std::u16string> full = HivePath(path);
+    if (!full) return nullptr;
+    if (store_->Tree().Find(*full) == nullptr) {
+      if (!create || !store_->Writable()) return nullptr;
+      store_->CreateKey(*full);
+    }
+    return std::make_unique<FileRegistryKey>(store_, *full);
+  }
+
+  bool KeyExists(const std::u16string& path) override {
+    const std::optional<std::u16string> full = HivePath(path);
+    return full && store_->Tree().Find(*full) != nullptr;
+  }
+
+  bool DeleteKey(const std::u16string& path) override {
+    const std::optional<std::u16string> full = HivePath(path);
+    return full && store_->DeleteKey(*full);
+  }
+
+  std::u16string Flush() override { return store_->Flush(); }
+  std::u16string LoadProblem() const override { return store_->LoadProblem(); }
+
+ private:
+  std::shared_ptr<FileStore> store_;
+};
+
+std::u16string HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    return PathFromNative(home);
+  }
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr) {
+    return PathFromNative(found->pw_dir);
+  }
+  return u"/";
+}
+
+}  // namespace
+
+std::unique_ptr<Registry> OpenRegistryFile(const std::u16string& path, RegistryAccess access) {
+  return std::make_unique<FileRegistry>(path, access);
+}
+
+std::u16string UserRegistryPath() {
+  if (const char* named = std::getenv("STAMPWISE_REGISTRY"); named != nullptr && *named != '\0') {
+    return PathFromNative(named);
+  }
+  std::u16string config;
+  // A relative XDG_CONFIG_HOME is invalid and ignored.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    config = PathFromNative(xdg);
+  } else {
+    config = HomeFolder() + u"/.config";
+  }
+  while (config.size() > 1 && config.back() == u'/') config.pop_back();
+  return config + u"/Stampwise/settings.reg";
+}
+
+}  // namespace stampwise::platform::posix
+
+namespace stampwise::platform {
+
+std::unique_ptr<Registry> OpenUserRegistry() {
+  return posix::OpenRegistryFile(posix::UserRegistryPath(), posix::RegistryAccess::ReadWrite);
+}
+
+}  // namespace stampwise::platform

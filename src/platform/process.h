@@ -1,0 +1,16 @@
+#pragma once
+// Facts about the running program.
+#include <string>
+#include <vector>
+
+namespace stampwise::platform {
+
+// The folder that holds the program's executable, without a trailing delimiter; empty when the
+// system cannot tell.
+std::u16string ExecutableFolder();
+
+// The program's arguments after its name, in the form PathFromNative takes: POSIX gives argv as
+// it stands; Windows reads the UTF-16 command line, so no name is lost to the ANSI code page.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+}  // namespace stampwise::platform

@@ -1,0 +1,41 @@
+#include "platform/process.h"
+
+#include <shellapi.h>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/win32/wide.h"
+
+namespace stampwise::platform {
+
+std::u16string ExecutableFolder() {
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) return {};
+    if (length < name.size()) {
+      name.resize(length);
+      break;
+    }
+    name.resize(name.size() * 2);
+  }
+  return ExcludeTrailingDelimiter(DirectoryPart(win32::Narrow16(name)));
+}
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(
+      CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  std::vector<std::string> result;
+  if (!arguments) return result;
+  for (int i = 1; i < count; ++i) {
+    result.push_back(ToUtf8(win32::Narrow16(arguments.get()[i])));
+  }
+  return result;
+}
+
+}  // namespace stampwise::platform
