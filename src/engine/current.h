@@ -10,8 +10,16 @@ namespace stampwise {
 class TRun;
 class RandomSource;
 
+namespace platform {
+class ItemHandle;
+struct DirectoryEntry;
+}
+
 struct TCurrent {
   std::u16string FullName;
+  // The full path as ReadInfo found it; the writer reaches the item under it until the rename,
+  // since FullName already carries the new name case and the volume may tell case apart.
+  std::u16string NameAsRead;
   TDateTime CreatedDT = 0;
   TDateTime ModifiedDT = 0;
   TDateTime AccessedDT = 0;
@@ -31,12 +39,16 @@ struct TCurrent {
 
   // Fills the snapshot from the disk; false when the item cannot be found.
   bool ReadInfo(const std::u16string& P_Name);
+  // The same from the entry of P_Name that a folder enumeration has just returned.
+  void ReadInfo(const std::u16string& P_Name, const platform::DirectoryEntry& entry);
   // False when the filter of the item's kind excludes it.
   bool FilterInfo(const TFile& files, const TFolder& folders) const;
   // Turns the values as read into the values they should become.
   void ModifyInfo(const TFile& files, const TFolder& folders, const TRun& run, RandomSource& random);
   // Stores the computed values; false when the item failed.
   bool WriteInfo(const TFile& files, const TFolder& folders);
+  // Writes the three stamps through an open handle, to the whole second.
+  bool SetItemTimes(platform::ItemHandle& handle) const;
 };
 
 }  // namespace stampwise

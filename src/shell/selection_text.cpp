@@ -37,12 +37,15 @@ std::u16string BuildSelectionText(int verb, const std::u16string& picked,
 std::u16string AbsolutePath(const std::u16string& path, const std::u16string& folder) {
   const char16_t delimiter = platform::PathDelimiter();
   const std::u16string joined =
-      !path.empty() && path.front() == delimiter ? path : folder + delimiter + path;
-  std::u16string result;
-  std::size_t start = 0;
+      platform::RootPart(path).empty() ? folder + delimiter + path : path;
+  const std::u16string root = platform::RootPart(joined);
+  // The root without its closing delimiter; each component below brings its own.
+  std::u16string result = root.empty() ? root : root.substr(0, root.size() - 1);
+  const std::size_t root_length = result.size();
+  std::size_t start = root.size();
   while (start <= joined.size()) {
-    std::size_t end = joined.find(delimiter, start);
-    if (end == std::u16string::npos) end = joined.size();
+    std::size_t end = start;
+    while (end < joined.size() && !platform::IsPathDelimiter(joined[end])) ++end;
     const std::u16string_view component(joined.data() + start, end - start);
     if (!component.empty() && component != u".") {
       result += delimiter;
@@ -50,7 +53,8 @@ std::u16string AbsolutePath(const std::u16string& path, const std::u16string& fo
     }
     start = end + 1;
   }
-  return result.empty() ? std::u16string(1, delimiter) : result;
+  return result.size() == root_length ? (root.empty() ? std::u16string(1, delimiter) : root)
+                                      : result;
 }
 
 }  // namespace stampwise

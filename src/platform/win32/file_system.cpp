@@ -2,8 +2,14 @@
 
 #include <windows.h>
 #include <winioctl.h>
+// The header maps the name to SetFileAttributesW; ours is the platform function of that name.
+#undef SetFileAttributes
+
+#include <atomic>
+#include <string>
 
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "platform/win32/handle.h"
 #include "platform/win32/wide.h"
 
@@ -68,6 +74,21 @@ UniqueHandle OpenForReading(const std::u16string& path) {
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+bool DiffersOnlyInCase(const std::u16string& a, const std::u16string& b) {
+  const std::wstring wide_a = Wide(a);
+  const std::wstring wide_b = Wide(b);
+  return wide_a != wide_b &&
+         CompareStringOrdinal(wide_a.c_str(), static_cast<int>(wide_a.size()), wide_b.c_str(),
+                              static_cast<int>(wide_b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether the directory spells the entry's name exactly as the path does.
+bool StoredNameIs(const std::u16string& path) {
+  WIN32_FIND_DATAW data{};
+  FindHandle find(FindFirstFileW(Wide(path).c_str(), &data));
+  return find.valid() && win32::Narrow16(data.cFileName) == NamePart(path);
+}
+
 bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
@@ -82,6 +103,8 @@ bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 std::optional<DirectoryEntry> FindEntry(const std::u16string& path) {
+  // A wildcard would make the lookup describe some other entry that matches it.
+  if (path.find_first_of(u"*?") != std::u16string::npos) return std::nullopt;
   WIN32_FIND_DATAW data{};
   FindHandle find(FindFirstFileW(Wide(path).c_str(), &data));
   if (!find.valid()) return std::nullopt;
@@ -126,7 +149,16 @@ bool SetFileAttributes(const std::u16string& path, std::uint32_t attributes) {
 
 bool RenameItem(const std::u16string& old_path, const std::u16string& new_path) {
   // Without MOVEFILE_REPLACE_EXISTING another entry is never replaced.
-  return MoveFileW(Wide(old_path).c_str(), Wide(new_path).c_str()) != FALSE;
+  if (!MoveFileW(Wide(old_path).c_str(), Wide(new_path).c_str())) return false;
+  if (!DiffersOnlyInCase(old_path, new_path) || StoredNameIs(new_path)) return true;
+  // Some file systems (Wine on a case-sensitive one) take a rename to the same name in another
+  // case as done without changing it: go through a free name, and back if the second step fails.
+  const std::u16string step = DirectoryPart(old_path) + u"~stampwise-rename-" +
+                              AsciiToU16(std::to_string(GetCurrentProcessId()));
+  if (!MoveFileW(Wide(old_path).c_str(), Wide(step).c_str())) return false;
+  if (MoveFileW(Wide(step).c_str(), Wide(new_path).c_str())) return StoredNameIs(new_path);
+  MoveFileW(Wide(step).c_str(), Wide(old_path).c_str());
+  return false;
 }
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path) {
@@ -149,24 +181,40 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& pat
 }
 
 bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents) {
-  const std::u16string temporary = path + u".stampwise-new";
-  {
-    UniqueHandle file(CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
-    if (!WriteAll(file.get(), contents.data(), contents.size()) || !FlushFileBuffers(file.get())) {
-      file = UniqueHandle();
-      DeleteFileW(Wide(temporary).c_str());
-      return false;
-    }
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  UniqueHandle file;
+  std::u16string temporary;
+  // A name of this process and this call; one left behind by a crash is never in the way.
+  static std::atomic<unsigned> calls{0};
+  for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
+    temporary = path + u".stampwise-" + AsciiToU16(std::to_string(GetCurrentProcessId())) + u"-" +
+                AsciiToU16(std::to_string(calls++));
+    file = UniqueHandle(CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   }
-  // ReplaceFileW keeps the original's attributes, creation time, security and streams.
-  if (!ReplaceFileW(Wide(path).c_str(), Wide(temporary).c_str(), nullptr,
-                    REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+  if (!file.valid()) return false;
+  const bool written =
+      WriteAll(file.get(), contents.data(), contents.size()) && FlushFileBuffers(file.get());
+  file = UniqueHandle();
+  if (!written) {
     DeleteFileW(Wide(temporary).c_str());
     return false;
   }
-  return true;
+  // ReplaceFileW refuses a read-only original; the bit comes back with the others below.
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    SetFileAttributesW(Wide(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  // ReplaceFileW keeps the original's creation time, security and streams.
+  const bool replaced = ReplaceFileW(Wide(path).c_str(), Wide(temporary).c_str(), nullptr,
+                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != FALSE;
+  if (!replaced) DeleteFileW(Wide(temporary).c_str());
+  // Windows keeps the attributes too, Wine does not: put them back where they changed.
+  if (GetFileAttributesW(Wide(path).c_str()) != attributes) {
+    const DWORD settable = attributes & kSettableAttributes;
+    SetFileAttributesW(Wide(path).c_str(), settable == 0 ? FILE_ATTRIBUTE_NORMAL : settable);
+  }
+  return replaced;
 }
 
 bool PatchFileBytes(const std::u16string& path, std::uint64_t offset,

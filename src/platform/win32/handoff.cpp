@@ -23,7 +23,8 @@ std::chrono::milliseconds::rep Clamp(std::chrono::milliseconds timeout) {
 
 class EventLauncherSide final : public HandoffEvent {
  public:
-  explicit EventLauncherSide(UniqueHandle event) : event_(std::move(event)) {}
+  EventLauncherSide(UniqueHandle event, std::wstring name)
+      : event_(std::move(event)), name_(std::move(name)) {}
 
   bool WaitForSignal(std::chrono::milliseconds timeout,
                      const std::function<bool()>& keep_waiting) override {
@@ -40,7 +41,9 @@ class EventLauncherSide final : public HandoffEvent {
 
   std::int32_t SendText(std::u16string_view text, std::chrono::milliseconds timeout) override {
     if (!signalled_) throw HandoffError("the program has not signalled that it is ready");
-    HWND window = FindWindowW(kWindowClass, nullptr);
+    // The receiving window is titled with the event's name, so that two hand-offs under way
+    // at once (or another program's window of that class) cannot take each other's text.
+    HWND window = FindWindowW(kWindowClass, name_.c_str());
     if (window == nullptr) throw HandoffError("the program's main window cannot be found");
     std::wstring data = Wide(text);
     COPYDATASTRUCT copy{};
@@ -56,8 +59,28 @@ class EventLauncherSide final : public HandoffEvent {
 
  private:
   UniqueHandle event_;
+  std::wstring name_;
   bool signalled_ = false;
 };
+
+// Quoted so that the started program's CommandLineToArgvW gives back exactly this argument:
+// backslashes double only before a quote, which is escaped.
+std::wstring QuotedArgument(std::u16string_view argument) {
+  std::wstring quoted = L"\"";
+  std::size_t backslashes = 0;
+  for (const char16_t c : argument) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == u'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted.push_back(static_cast<wchar_t>(c));
+  }
+  quoted.append(2 * backslashes, L'\\');
+  quoted.push_back(L'"');
+  return quoted;
+}
 
 class Win32Program final : public LaunchedProgram {
  public:
@@ -68,19 +91,22 @@ class Win32Program final : public LaunchedProgram {
   UniqueHandle process_;
 };
 
-// A hidden top-level window of the main window's class that takes WM_COPYDATA for the program:
-// the text is copied during the call, as the sender's buffer lives only that long.
+// A hidden top-level window of the main window's class, titled with the event's name, that
+// takes WM_COPYDATA for the program. A text that arrives while Poll pumps is handed over at once
+// and the handler's result is the reply; one that another message loop dispatched is kept for
+// the next Poll and answered with 1. The text is copied during the call, as the sender's buffer
+// lives only that long.
 class WindowReceiver final : public HandoffReceiver {
  public:
-  WindowReceiver() {
+  explicit WindowReceiver(std::u16string_view name) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof(window_class);
     window_class.lpfnWndProc = &WindowReceiver::Procedure;
     window_class.hInstance = GetModuleHandleW(nullptr);
     window_class.lpszClassName = kWindowClass;
     RegisterClassExW(&window_class);
-    window_ = CreateWindowExW(0, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              window_class.hInstance, this);
+    window_ = CreateWindowExW(0, kWindowClass, Wide(name).c_str(), WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, window_class.hInstance, this);
   }
   ~WindowReceiver() override {
     if (window_ != nullptr) DestroyWindow(window_);
@@ -88,19 +114,46 @@ class WindowReceiver final : public HandoffReceiver {
   WindowReceiver(const WindowReceiver&) = delete;
   WindowReceiver& operator=(const WindowReceiver&) = delete;
 
+  bool valid() const { return window_ != nullptr; }
+
   int PollDescriptor() const override { return -1; }
 
   HandoffState Poll(const std::function<std::int32_t(std::u16string_view)>& handler) override {
+    if (state_ == HandoffState::Waiting && kept_) {
+      handler(*kept_);
+      kept_.reset();
+      state_ = HandoffState::Received;
+    }
+    handler_ = &handler;
+    // PeekMessage also delivers messages sent from other threads and processes.
     MSG message;
-    while (PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    if (!received_) return HandoffState::Waiting;
-    std::u16string text = std::move(*received_);
-    received_.reset();
-    handler(text);
-    return HandoffState::Received;
+    while (state_ == HandoffState::Waiting && PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&message);
+    }
+    handler_ = nullptr;
+    return state_;
   }
 
  private:
+  // Only the text inside the block counts: up to its first NUL, never beyond its size.
+  static std::u16string TextOf(const COPYDATASTRUCT& copy) {
+    if (copy.lpData == nullptr) return {};
+    const std::u16string_view block(static_cast<const char16_t*>(copy.lpData),
+                                    copy.cbData / sizeof(char16_t));
+    return std::u16string(block.substr(0, block.find(u'\0')));
+  }
+
+  LRESULT TakeCopyData(const COPYDATASTRUCT& copy) {
+    if (state_ != HandoffState::Waiting || kept_) return 0;  // one text per hand-off
+    std::u16string text = TextOf(copy);
+    if (handler_ == nullptr) {
+      kept_ = std::move(text);
+      return 1;
+    }
+    state_ = HandoffState::Received;
+    return (*handler_)(text);
+  }
+
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
@@ -108,18 +161,16 @@ class WindowReceiver final : public HandoffReceiver {
                         reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<WindowReceiver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_COPYDATA && self != nullptr) {
-      const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
-      if (copy->lpData == nullptr) return 0;
-      // Only the NUL-terminated text counts; the size is not examined.
-      self->received_ = win32::Narrow16(static_cast<const wchar_t*>(copy->lpData));
-      return 1;
+    if (message == WM_COPYDATA && self != nullptr && lparam != 0) {
+      return self->TakeCopyData(*reinterpret_cast<const COPYDATASTRUCT*>(lparam));
     }
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
   HWND window_ = nullptr;
-  std::optional<std::u16string> received_;
+  HandoffState state_ = HandoffState::Waiting;
+  std::optional<std::u16string> kept_;
+  const std::function<std::int32_t(std::u16string_view)>* handler_ = nullptr;
 };
 
 }  // namespace
@@ -130,13 +181,13 @@ std::unique_ptr<HandoffEvent> CreateHandoffEvent(std::u16string_view name) {
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     throw HandoffError("another hand-off is already under way");
   }
-  return std::make_unique<EventLauncherSide>(std::move(event));
+  return std::make_unique<EventLauncherSide>(std::move(event), Wide(name));
 }
 
 std::unique_ptr<LaunchedProgram> LaunchProgram(const std::u16string& program,
                                                const std::vector<std::u16string>& arguments) {
-  std::wstring command_line = L"\"" + Wide(program) + L"\"";
-  for (const auto& argument : arguments) command_line += L" \"" + Wide(argument) + L"\"";
+  std::wstring command_line = QuotedArgument(program);
+  for (const auto& argument : arguments) command_line += L" " + QuotedArgument(argument);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
@@ -155,9 +206,9 @@ bool HandoffEventExists(std::u16string_view name) {
 
 std::unique_ptr<HandoffReceiver> SignalHandoffEvent(std::u16string_view name) {
   // The window must exist before the sender is told to send.
-  auto receiver = std::make_unique<WindowReceiver>();
+  auto receiver = std::make_unique<WindowReceiver>(name);
   UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, Wide(name).c_str()));
-  if (!event.valid()) return nullptr;
+  if (!event.valid() || !receiver->valid()) return nullptr;
   SetEvent(event.get());
   return receiver;
 }

@@ -1,2 +1,3 @@
-# System libraries of the Win32 backend: COM, WIC for the thumbnail codec, shell memory streams.
-target_link_libraries(stampwise_platform PUBLIC ole32 oleaut32 uuid shlwapi windowscodecs)
+# System libraries of the Win32 backend: COM, WIC for the thumbnail codec, shell memory streams,
+# the command-line splitter.
+target_link_libraries(stampwise_platform PUBLIC ole32 oleaut32 uuid shlwapi shell32 windowscodecs)

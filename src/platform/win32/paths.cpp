@@ -4,17 +4,33 @@ namespace stampwise::platform {
 
 namespace {
 
+// Windows takes '/' for '\' in every path; a path typed by hand or built by a library may mix them.
+bool IsDelimiterOrColon(char16_t c) { return IsPathDelimiter(c) || c == u':'; }
+
 // The position after the last delimiter or drive colon; 0 when there is none.
 std::size_t DirectoryLength(std::u16string_view path) {
-  const std::size_t last = path.find_last_of(u"\\:");
-  return last == std::u16string_view::npos ? 0 : last + 1;
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsDelimiterOrColon(path[i - 1])) return i;
+  }
+  return 0;
+}
+
+// The length of "\\server\share" at the start of a network path; 0 when it is none.
+std::size_t ShareLength(std::u16string_view path) {
+  if (path.size() < 2 || !IsPathDelimiter(path[0]) || !IsPathDelimiter(path[1])) return 0;
+  std::size_t server_end = 2;
+  while (server_end < path.size() && !IsPathDelimiter(path[server_end])) ++server_end;
+  if (server_end == 2 || server_end + 1 >= path.size()) return 0;
+  std::size_t share_end = server_end + 1;
+  while (share_end < path.size() && !IsPathDelimiter(path[share_end])) ++share_end;
+  return share_end;
 }
 
 }  // namespace
 
 char16_t PathDelimiter() { return u'\\'; }
 
-bool IsPathDelimiter(char16_t c) { return c == u'\\'; }
+bool IsPathDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
 
 std::u16string DirectoryPart(std::u16string_view path) {
   return std::u16string(path.substr(0, DirectoryLength(path)));
@@ -33,29 +49,42 @@ std::u16string ExtensionPart(std::u16string_view path) {
 
 std::u16string DrivePart(std::u16string_view path) {
   if (path.size() >= 2 && path[1] == u':') return std::u16string(path.substr(0, 2));
-  if (path.size() >= 2 && path[0] == u'\\' && path[1] == u'\\') {
-    // \\server\share: up to the delimiter after the share name.
-    const std::size_t server_end = path.find(u'\\', 2);
-    if (server_end == std::u16string_view::npos) return std::u16string(path);
-    const std::size_t share_end = path.find(u'\\', server_end + 1);
-    return std::u16string(path.substr(0, share_end));
-  }
-  return {};
+  return std::u16string(path.substr(0, ShareLength(path)));
 }
 
+// The folder part without its closing delimiter, except where that delimiter is the root
+// ("C:\", "\"): so "C:\" and "C:" are roots and "C:\Photos\" is not. A share's top folder
+// ("\\server\share", with or without the closing delimiter) is a root too: it has no entry
+// of its own either.
 bool IsDriveRoot(std::u16string_view path) {
-  return !path.empty() && DirectoryPart(path) == path;
+  if (path.empty()) return false;
+  const std::size_t share = ShareLength(path);
+  if (share != 0 && (share == path.size() || (share + 1 == path.size()))) return true;
+  const std::size_t length = DirectoryLength(path);
+  if (length == 0) return false;
+  const std::size_t last = length - 1;
+  const bool keeps_delimiter = path[last] == u':' || last == 0 || IsDelimiterOrColon(path[last - 1]);
+  return (keeps_delimiter ? length : last) == path.size();
+}
+
+std::u16string RootPart(std::u16string_view path) {
+  if (path.size() >= 3 && path[1] == u':' && IsPathDelimiter(path[2])) {
+    return std::u16string(path.substr(0, 3));
+  }
+  const std::size_t share = ShareLength(path);
+  if (share == 0) return {};
+  return IncludeTrailingDelimiter(path.substr(0, share));
 }
 
 std::u16string IncludeTrailingDelimiter(std::u16string_view path) {
   std::u16string result(path);
-  if (result.empty() || result.back() != u'\\') result.push_back(u'\\');
+  if (result.empty() || !IsPathDelimiter(result.back())) result.push_back(PathDelimiter());
   return result;
 }
 
 std::u16string ExcludeTrailingDelimiter(std::u16string_view path) {
   std::u16string result(path);
-  if (!result.empty() && result.back() == u'\\') result.pop_back();
+  if (!result.empty() && IsPathDelimiter(result.back())) result.pop_back();
   return result;
 }
 

@@ -145,9 +145,9 @@ class Win32Registry final : public Registry {
   }
 
   bool DeleteKey(const std::u16string& path) override {
-    const std::wstring sub_key = SubKey(path);
-    if (RegDeleteTreeW(HKEY_CURRENT_USER, sub_key.c_str()) != ERROR_SUCCESS) return false;
-    return RegDeleteKeyW(HKEY_CURRENT_USER, sub_key.c_str()) == ERROR_SUCCESS;
+    // Given a sub-key, RegDeleteTreeW removes the key itself with everything below it.
+    return RegDeleteTreeW(HKEY_CURRENT_USER, SubKey(path).c_str()) == ERROR_SUCCESS &&
+           !KeyExists(path);
   }
 };
 

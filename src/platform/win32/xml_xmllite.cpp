@@ -286,7 +286,7 @@ bool XmlLiteDocument::Load(std::string_view text) {
   *stream.put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()),
                                     static_cast<UINT>(text.size()));
   ComPtr<IXmlReader> reader;
-  if (!stream || FAILED(create(IID_IXmlReader, reader.put_void(), nullptr)) ||
+  if (!stream || FAILED(create(__uuidof(IXmlReader), reader.put_void(), nullptr)) ||
       FAILED(reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit)) ||
       FAILED(reader->SetInput(stream.get()))) {
     return false;

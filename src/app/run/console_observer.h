@@ -1,0 +1,51 @@
+#pragma once
+// Follows a run on the console: the summary log on standard output, a progress line on standard
+// error, and the report files as the run goes on.
+#include <cstdint>
+#include <ostream>
+
+#include "engine/log.h"
+#include "engine/process.h"
+#include "engine/report_files.h"
+#include "engine/run_state.h"
+#include "engine/summary_log.h"
+#include "model/records.h"
+
+namespace stampwise::run {
+
+struct ConsoleTargets {
+  std::ostream& out;       // the summary log
+  std::ostream& progress;  // the progress line
+  bool show_progress;      // standard error is a terminal
+  ReportFiles* reports;    // null without --report
+};
+
+class ConsoleObserver : public ProcessObserver {
+ public:
+  // run: read for the counters; its Canceled and MNTimer are kept here.
+  ConsoleObserver(TRun& run, const TLog& log, const TStringList& items, const TSettings& settings,
+                  const ConsoleTargets& targets);
+
+  void Log_Messages(std::uint32_t P_State) override;
+  void HandlePendingEvents() override;
+
+  // Set from a signal handler: the next pending-events call cancels the run.
+  static void RequestCancel();
+  // Takes the progress line away, before a message of the caller's.
+  void ClearProgress();
+
+ private:
+  void Print(const SummaryLine& line);
+  void ReportItem();
+  void ShowProgress();
+
+  TRun& run_;
+  const TLog& log_;
+  const TStringList& items_;
+  const TSettings& settings_;
+  ConsoleTargets targets_;
+  std::uint32_t files_counted_ = 0;
+  bool progress_shown_ = false;
+};
+
+}  // namespace stampwise::run

@@ -1,0 +1,92 @@
+// stampwise-run: the saved settings applied to a selection from the console.
+#include <clocale>
+#include <csignal>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run/console_observer.h"
+#include "app/run/options.h"
+#include "app/run/run_setup.h"
+#include "engine/process.h"
+#include "engine/random_source.h"
+#include "engine/report_files.h"
+#include "lang/messages.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "shell/global_data.h"
+
+namespace stampwise::run {
+
+namespace {
+
+constexpr int kNoFailure = 0;
+constexpr int kItemFailed = 1;
+constexpr int kBadInput = 2;
+constexpr int kRunEnded = 3;
+
+// The first interrupt ends the run after the item in hand, with its summary; a second one ends
+// the program at once.
+void OnInterrupt(int signal) {
+  ConsoleObserver::RequestCancel();
+  std::signal(signal, SIG_DFL);
+}
+
+int Execute(const RunOptions& options) {
+  TData& data = PrepareRun(options);
+
+  std::optional<ReportFiles> reports;
+  if (options.report_folder) {
+    try {
+      reports.emplace(platform::PathFromNative(*options.report_folder),
+                      Messages().MSG_GLLogName + u".txt", Messages());
+    } catch (const std::exception& error) {
+      throw UsageError(error.what());
+    }
+  }
+
+  const ConsoleTargets targets{std::cout, std::cerr, platform::StandardErrorIsTerminal(),
+                               reports ? &*reports : nullptr};
+  ConsoleObserver observer(data.Run, data.Log, data.Shell.Items(), data.Settings, targets);
+  RandomSource random;
+  std::signal(SIGINT, OnInterrupt);
+  try {
+    TProcess process({data.Shell.Items(), data.Files, data.Folders, data.Current, data.Run,
+                      data.Log, data.Shell.IsNTFS(), random, observer});
+    process.Execute();
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    observer.ClearProgress();
+    std::cerr << "stampwise-run: the run ended: " << error.what() << '\n';
+    if (reports) reports->Finish();
+    return kRunEnded;
+  }
+  if (reports) reports->Finish();
+  return data.Run.FIFailed + data.Run.FOFailed > 0 ? kItemFailed : kNoFailure;
+}
+
+}  // namespace
+
+}  // namespace stampwise::run
+
+int main(int argc, char** argv) {
+  using namespace stampwise::run;
+  std::setlocale(LC_ALL, "");
+  try {
+    const RunOptions options = ParseOptions(stampwise::platform::CommandLineArguments(argc, argv));
+    if (options.help) {
+      std::cout << UsageText();
+      return kNoFailure;
+    }
+    return Execute(options);
+  } catch (const UsageError& error) {
+    std::cerr << "stampwise-run: " << error.what() << '\n';
+    return kBadInput;
+  } catch (const std::exception& error) {
+    std::cerr << "stampwise-run: " << error.what() << '\n';
+    return kRunEnded;
+  }
+}

@@ -1,0 +1,59 @@
+#include "app/run/run_setup.h"
+
+#include <exception>
+
+#include "app/run/selection_text.h"
+#include "app/run/settings_source.h"
+#include "lang/language_file.h"
+#include "lang/messages.h"
+#include "model/choice_lists.h"
+#include "model/constants.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "shell/global_data.h"
+#include "shell/preset.h"
+#include "shell/shell.h"
+
+namespace stampwise::run {
+
+namespace {
+
+// The module start-up in its order: start time, language file, choice lists, message texts,
+// then the root object with its defaults.
+TData& StartModules() {
+  SetStartTime(platform::LocalNow());
+  SetLanguageFile(LoadLanguageFile(u"messages.ini"));
+  BuildChoiceLists();
+  KeepMessageTexts();
+  return GlobalData();
+}
+
+std::u16string SelectionText(const RunOptions& options) {
+  if (options.selection) return FromUtf8(*options.selection);
+  return SelectionFromPaths(options.paths);
+}
+
+}  // namespace
+
+TData& PrepareRun(const RunOptions& options) {
+  TData& data = StartModules();
+  const std::u16string selection = SelectionText(options);
+
+  ReadStoredSettings(data, options.settings_file);
+
+  data.Shell.WMCopyData = selection;
+  try {
+    PresetFromSelection(data);
+  } catch (const SelectionError& error) {
+    throw UsageError(error.what());
+  }
+  if (data.Shell.Items().empty()) {
+    throw UsageError("the selection names no item (each path must be followed by '|')");
+  }
+
+  for (const std::string& assignment : options.overrides) ApplyOverride(data, assignment);
+  data.Run.Simulate = options.simulate;
+  return data;
+}
+
+}  // namespace stampwise::run

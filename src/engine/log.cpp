@@ -1,0 +1,36 @@
+#include "engine/log.h"
+
+#include "engine/log_text.h"
+
+namespace stampwise {
+
+namespace {
+
+void FillLogData(TLogData& data, const TCurrent& current, const TFile& files,
+                 const TFolder& folders) {
+  data.PhotoDT = u"-";
+  data.NameCase = u"-";
+  data.Attributes = AttributeText(current.Attributes);
+  if (files.NameList != 0 || folders.NameList != 0) data.NameCase = current.FullName;
+  if (current.HasExif) data.PhotoDT = DateTimeText(current.Photo);
+  data.CreatedDT = DateTimeText(current.CreatedDT);
+  data.ModifiedDT = DateTimeText(current.ModifiedDT);
+  data.AccessedDT = DateTimeText(current.AccessedDT);
+}
+
+}  // namespace
+
+void TLog::Initialize(const std::u16string& P_FullName) {
+  Success = false;
+  FullName = P_FullName;
+}
+
+void TLog::AddOldInfo(const TCurrent& current, const TFile& files, const TFolder& folders) {
+  FillLogData(Old, current, files, folders);
+}
+
+void TLog::AddNewInfo(const TCurrent& current, const TFile& files, const TFolder& folders) {
+  FillLogData(New, current, files, folders);
+}
+
+}  // namespace stampwise

@@ -1,0 +1,62 @@
+#pragma once
+// TProcess: one run over the selection. It walks the items, filters, computes, writes and counts
+// each one, and tells its observer after every item.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/current.h"
+#include "engine/log.h"
+#include "engine/random_source.h"
+#include "engine/run_state.h"
+#include "model/records.h"
+#include "platform/file_system.h"
+
+namespace stampwise {
+
+class ProcessObserver {
+ public:
+  virtual ~ProcessObserver() = default;
+  // 0 once before the first item, 1 after each item that passed its filter (the log and the
+  // counters include it), 2 once after the last item. A window observer forwards to the main
+  // window first, then to the report window.
+  virtual void Log_Messages(std::uint32_t P_State) = 0;
+  // Called before each directory entry and each item: the window handles its pending events,
+  // which is where Cancel sets TRun::Canceled.
+  virtual void HandlePendingEvents() = 0;
+};
+
+struct ProcessContext {
+  const TStringList& Items;
+  const TFile& Files;
+  const TFolder& Folders;
+  TCurrent& Current;
+  TRun& Run;
+  TLog& Log;
+  bool IsNTFS;  // the selection lies on an NTFS volume
+  RandomSource& Random;
+  ProcessObserver& Observer;
+};
+
+class TProcess {
+ public:
+  explicit TProcess(const ProcessContext& context) : context_(context) {}
+
+  // Errors raised while an item is filtered or computed end the run and reach the caller;
+  // state 2 is then not reported.
+  void Execute();
+
+ private:
+  void WalkFolder(const std::u16string& path);
+  void WalkFiles(const std::u16string& folder, const std::vector<platform::DirectoryEntry>& files);
+  // Both return whether the item was handed to the writer.
+  bool ProcessFile();
+  bool ProcessFolder();
+  bool ProcessItem(std::uint32_t& success, std::uint32_t& failed, std::uint32_t& excluded);
+
+  ProcessContext context_;
+  // Written files are looked up again only when a folder is redated from its files.
+  bool track_written_files_ = false;
+};
+
+}  // namespace stampwise

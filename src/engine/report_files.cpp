@@ -1,0 +1,169 @@
+#include "engine/report_files.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/paths.h"
+#include "platform/text.h"
+
+namespace stampwise {
+
+namespace {
+
+std::u16string ParentFolder(const std::u16string& path) {
+  return platform::ExcludeTrailingDelimiter(
+      platform::DirectoryPart(platform::ExcludeTrailingDelimiter(path)));
+}
+
+std::u16string ItemName(const std::u16string& path) {
+  return platform::NamePart(platform::ExcludeTrailingDelimiter(path));
+}
+
+std::filesystem::path NativePath(const std::u16string& path) {
+#ifdef _WIN32
+  return std::filesystem::path(path);
+#else
+  return std::filesystem::path(platform::PathToNative(path));
+#endif
+}
+
+std::u16string JoinedByTabs(const std::vector<std::u16string>& columns) {
+  std::u16string line;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) line += u'\t';
+    line += columns[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+// One report file: UTF-8, lines ended by CR LF, the byte-order mark for the lists only.
+class ReportFiles::Report {
+ public:
+  Report(const std::u16string& path, bool with_bom) : path_(path) {
+    stream_.open(NativePath(path), std::ios::binary | std::ios::trunc);
+    if (with_bom) stream_ << "\xEF\xBB\xBF";
+    Check();
+  }
+  void AddLine(const std::u16string& line) {
+    stream_ << ToUtf8(line) << "\r\n";
+    Check();
+  }
+  void Close() {
+    stream_.close();
+    Check();
+  }
+
+ private:
+  void Check() const {
+    if (!stream_) {
+      throw std::runtime_error("Cannot write the report file " + ToUtf8(path_));
+    }
+  }
+  std::u16string path_;
+  std::ofstream stream_;
+};
+
+std::vector<std::u16string> SuccessCaptions(ItemKind kind) {
+  std::vector<std::u16string> captions{u"Name - O",       u"Folder",         u"Name - N",
+                                       u"Attributes - O", u"Attributes - N", u"Created - O",
+                                       u"Created - N",    u"Modified - O",   u"Modified - N",
+                                       u"Accessed - O",   u"Accessed - N"};
+  if (kind == ItemKind::File) {
+    captions.push_back(u"Photo - O");
+    captions.push_back(u"Photo - N");
+  }
+  return captions;
+}
+
+std::vector<std::u16string> SuccessRow(ItemKind kind, const TLog& log) {
+  const std::u16string folder =
+      kind == ItemKind::Folder
+          ? ParentFolder(log.FullName)
+          : platform::ExcludeTrailingDelimiter(platform::DirectoryPart(log.FullName));
+  std::vector<std::u16string> row{ItemName(log.FullName),
+                                  folder,
+                                  platform::NamePart(log.New.NameCase),
+                                  log.Old.Attributes,
+                                  log.New.Attributes,
+                                  log.Old.CreatedDT,
+                                  log.New.CreatedDT,
+                                  log.Old.ModifiedDT,
+                                  log.New.ModifiedDT,
+                                  log.Old.AccessedDT,
+                                  log.New.AccessedDT};
+  if (kind == ItemKind::File) {
+    row.push_back(log.Old.PhotoDT);
+    row.push_back(log.New.PhotoDT);
+  }
+  return row;
+}
+
+std::array<std::u16string, 2> FailureColumns(ItemKind kind, const std::u16string& full_name) {
+  if (kind == ItemKind::Folder) {
+    return {ItemName(full_name), platform::ExcludeTrailingDelimiter(full_name)};
+  }
+  return {ItemName(full_name), ParentFolder(full_name)};
+}
+
+ReportFiles::ReportFiles(std::u16string folder, std::u16string base_name, const MessageTexts& texts)
+    : folder_(platform::IncludeTrailingDelimiter(folder)),
+      base_name_(std::move(base_name)),
+      texts_(texts) {
+  Open(kSummary);
+}
+
+ReportFiles::~ReportFiles() = default;
+
+void ReportFiles::AddSummaryLine(const std::u16string& text) { Open(kSummary).AddLine(text); }
+
+void ReportFiles::AddSuccess(ItemKind kind, const std::vector<std::u16string>& row) {
+  Open(kind == ItemKind::File ? kFISuccess : kFOSuccess).AddLine(JoinedByTabs(row));
+}
+
+void ReportFiles::AddFailure(ItemKind kind, const std::u16string& full_name) {
+  const auto [name, folder] = FailureColumns(kind, full_name);
+  Open(kind == ItemKind::File ? kFIFailure : kFOFailure).AddLine(name + u"\t" + folder);
+}
+
+ReportFiles::Report& ReportFiles::Open(Slot slot) {
+  if (!reports_[slot]) {
+    const bool is_list = slot != kSummary;
+    reports_[slot] = std::make_unique<Report>(folder_ + ReportName(slot), is_list);
+    if (slot == kFISuccess || slot == kFOSuccess) {
+      reports_[slot]->AddLine(
+          JoinedByTabs(SuccessCaptions(slot == kFISuccess ? ItemKind::File : ItemKind::Folder)));
+    } else if (is_list) {
+      reports_[slot]->AddLine(texts_.MSG_GLLogHeaderName + u"\t" + texts_.MSG_GLLogHeaderFolder);
+    }
+  }
+  return *reports_[slot];
+}
+
+std::u16string ReportFiles::ReportName(Slot slot) const {
+  const std::u16string* names[kSlotCount] = {
+      &texts_.MSG_GLLogNameSummary, &texts_.MSG_GLLogNameFISuccess, &texts_.MSG_GLLogNameFIFailure,
+      &texts_.MSG_GLLogNameFOSuccess, &texts_.MSG_GLLogNameFOFailure};
+  return *names[slot] + u" - " + base_name_;
+}
+
+std::vector<std::u16string> ReportFiles::Finish() {
+  std::vector<std::u16string> written;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (!reports_[slot]) continue;
+    reports_[slot]->Close();
+    reports_[slot].reset();
+    written.push_back(ReportName(static_cast<Slot>(slot)));
+  }
+  return written;
+}
+
+std::u16string ReportFiles::ClosingMessage(const std::vector<std::u16string>& written) const {
+  std::u16string message = texts_.MSG_GLLogInfo + u"\r";
+  for (const std::u16string& name : written) message += u"\r" + name;
+  message += u"\r\r" + texts_.MSG_GLLogInfoDir + u" " + platform::ExcludeTrailingDelimiter(folder_);
+  return message;
+}
+
+}  // namespace stampwise

@@ -1,0 +1,79 @@
+#include <limits>
+
+#include "engine/current.h"
+#include "engine/photo_date.h"
+#include "engine/stamp_conversion.h"
+#include "engine/volume.h"
+#include "model/constants.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "platform/time_zone.h"
+
+namespace stampwise {
+
+namespace {
+
+bool IsJpegExtension(const std::u16string& full_name) {
+  const std::u16string extension = AsciiLower(platform::ExtensionPart(full_name));
+  return extension == u".jpe" || extension == u".jpg" || extension == u".jpeg";
+}
+
+void SetStamp(TDateTime& stamp, platform::FileTime time) {
+  if (const auto local = UTCToLocalDT(time)) stamp = *local;
+}
+
+}  // namespace
+
+std::optional<TDateTime> UTCToLocalDT(platform::FileTime time) {
+  const auto local = platform::FileTimeToLocal(time);
+  if (!local) return std::nullopt;
+  return EncodeDateTime(*local);
+}
+
+bool IsNTFSVolume(const std::u16string& drive) {
+  return platform::FileSystemName(drive) == u"NTFS";
+}
+
+bool TCurrent::ReadInfo(const std::u16string& P_Name) {
+  *this = TCurrent{};
+  FullName = P_Name;
+  NameAsRead = P_Name;
+  CreatedDT = ModifiedDT = AccessedDT = Photo = StartTime();
+
+  const auto entry = platform::FindEntry(P_Name);
+  if (!entry) return false;
+  ReadInfo(P_Name, *entry);
+  return true;
+}
+
+void TCurrent::ReadInfo(const std::u16string& P_Name, const platform::DirectoryEntry& entry) {
+  *this = TCurrent{};
+  CreatedDT = ModifiedDT = AccessedDT = Photo = StartTime();
+  FullName = platform::DirectoryPart(P_Name) + entry.name;
+  NameAsRead = FullName;
+  Attributes = entry.attributes;
+  Size = entry.size > std::numeric_limits<std::uint32_t>::max()
+             ? std::numeric_limits<std::uint32_t>::max()
+             : static_cast<std::uint32_t>(entry.size);
+
+  IsFile = (Attributes & platform::kAttrDirectory) == 0;
+  readonly = (Attributes & platform::kAttrReadOnly) != 0;
+  Hidden = (Attributes & platform::kAttrHidden) != 0;
+  Archive = (Attributes & platform::kAttrArchive) != 0;
+  System = (Attributes & platform::kAttrSystem) != 0;
+  Compress = (Attributes & platform::kAttrCompressed) != 0;
+  index = (Attributes & platform::kAttrNotContentIndexed) != 0;
+  if (!IsFile) IsDirLink = (Attributes & platform::kAttrReparsePoint) != 0;
+
+  SetStamp(CreatedDT, entry.created);
+  SetStamp(ModifiedDT, entry.modified);
+  SetStamp(AccessedDT, entry.accessed);
+
+  if (IsFile && IsJpegExtension(FullName)) {
+    IsPhoto = true;
+    HasExif = false;
+    ReadPhotoDate(*this);
+  }
+}
+
+}  // namespace stampwise

@@ -1,0 +1,147 @@
+#pragma once
+// The EXIF containers: the loading container TExifData and the in-place TExifDataPatcher.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "photo/byte_order.h"
+#include "photo/date_time_tag_value.h"
+#include "photo/exif_section.h"
+#include "photo/xmp_packet.h"
+#include "platform/file_system.h"
+
+namespace stampwise {
+
+class TCustomExifData {
+ public:
+  virtual ~TCustomExifData();
+  TCustomExifData(const TCustomExifData&) = delete;
+  TCustomExifData& operator=(const TCustomExifData&) = delete;
+
+  TExifSection& Section(TExifSectionKind kind);
+  const TExifSection& Section(TExifSectionKind kind) const;
+
+  TEndianness Endianness() const { return endianness_; }
+  std::uint64_t OffsetBase() const { return offset_base_; }
+  bool Modified() const { return modified_; }
+  void SetModified() { modified_ = true; }
+  bool FoundExifBlock() const { return found_exif_; }
+  bool FoundXMPBlock() const { return found_xmp_; }
+  std::size_t XMPSegmentPosition() const { return xmp_segment_position_; }
+  std::size_t XMPSegmentSize() const { return xmp_segment_size_; }
+  TXMPPacket& XMPPacket() { return xmp_; }
+  const TXMPPacket& XMPPacket() const { return xmp_; }
+  const std::vector<std::uint8_t>& Thumbnail() const { return thumbnail_; }
+  // The raw IPTC block that IFD0 carried, if any.
+  const std::vector<std::uint8_t>& IPTC() const { return iptc_; }
+  // No tag in any section and no thumbnail.
+  bool Empty() const;
+
+  bool EnforceASCII = true;
+  bool AlwaysWritePreciseTimes = false;
+  TXMPWritePolicy XMPWritePolicy = xwUpdateIfExists;
+
+  TDateTimeTagValue DateTime() const;
+  TDateTimeTagValue DateTimeOriginal() const;
+  TDateTimeTagValue DateTimeDigitized() const;
+  void SetDateTime(TDateTimeTagValue value);
+  void SetDateTimeOriginal(TDateTimeTagValue value);
+  void SetDateTimeDigitized(TDateTimeTagValue value);
+
+  void Clear();
+
+ protected:
+  explicit TCustomExifData(bool extendable_sections);
+  // Loads the metadata of a JPEG, TIFF or Photoshop stream; false for any other content.
+  bool LoadFromBytes(std::span<const std::uint8_t> stream);
+  void ClearModified();
+  bool MakerNoteLoaded() const { return maker_note_loaded_; }
+
+ private:
+  void LoadTiff(std::span<const std::uint8_t> stream, std::size_t base);
+  void LoadPhotoshop(std::span<const std::uint8_t> stream);
+  void LoadMakerNote();
+  void WriteDate(TExifSectionKind section, std::uint16_t main_id, std::uint16_t sub_second_id,
+                 const XmpSchema& schema, std::string_view property, TDateTimeTagValue value);
+  TDateTimeTagValue ReadDate(TExifSectionKind section, std::uint16_t main_id,
+                             std::uint16_t sub_second_id) const;
+
+  std::array<std::unique_ptr<TExifSection>, kSectionCount> sections_;
+  TEndianness endianness_ = TEndianness::SmallEndian;
+  std::uint64_t offset_base_ = 0;
+  bool modified_ = false;
+  bool found_exif_ = false;
+  bool found_xmp_ = false;
+  std::size_t xmp_segment_position_ = 0;
+  std::size_t xmp_segment_size_ = 0;
+  TXMPPacket xmp_;
+  std::vector<std::uint8_t> thumbnail_;
+  std::vector<std::uint8_t> iptc_;
+  // The TIFF structure as loaded, for the maker note that is parsed on first use.
+  std::vector<std::uint8_t> tiff_source_;
+  std::size_t tiff_base_ = 0;
+  bool maker_note_loaded_ = true;
+};
+
+class TExifData final : public TCustomExifData {
+ public:
+  TExifData();
+
+  // Raises EFileError when the file cannot be read.
+  bool LoadFromGraphic(const std::u16string& file_name);
+  bool LoadFromStream(std::span<const std::uint8_t> stream) { return LoadFromBytes(stream); }
+
+  // Rebuilds the file with a new EXIF block; the file on disk is always the old or the new one.
+  void SaveToGraphic(const std::u16string& file_name);
+  // The whole new contents of a file that held source.
+  std::vector<std::uint8_t> RewriteGraphic(std::span<const std::uint8_t> source);
+  // Appends the container as a complete TIFF structure.
+  void SaveToStream(std::vector<std::uint8_t>& stream);
+
+  TExtendableExifSection& Section(TExifSectionKind kind) {
+    return static_cast<TExtendableExifSection&>(TCustomExifData::Section(kind));
+  }
+  const TExtendableExifSection& Section(TExifSectionKind kind) const {
+    return static_cast<const TExtendableExifSection&>(TCustomExifData::Section(kind));
+  }
+
+  bool RemovePaddingTagsOnSave = true;
+
+ private:
+  void RefreshImageSize(std::span<const std::uint8_t> jpeg);
+  std::vector<std::uint8_t> ReassembleJpeg(std::span<const std::uint8_t> source);
+};
+
+// The file's contents with the patch applied, and the span of bytes it changed.
+class PatchImage;
+
+class TExifDataPatcher final : public TCustomExifData {
+ public:
+  // Raises when the file cannot be read or is not a JPEG file.
+  explicit TExifDataPatcher(const std::u16string& file_name);
+  ~TExifDataPatcher() override;
+
+  void OpenFile(const std::u16string& file_name);
+  void CloseFile(bool save_changes);
+  void UpdateFile();
+  const std::u16string& FileName() const { return file_name_; }
+  TEndianness OriginalEndianness() const { return original_endianness_; }
+
+  platform::FileTime FileDateTime() const;
+  void SetFileDateTime(platform::FileTime value);
+  bool PreserveFileDate = false;
+
+ private:
+  // Writes a changed packet over its segment; true when a larger one needs the whole file
+  // rebuilt, which it then puts into rebuilt.
+  bool PatchXmpSegment(PatchImage& image, std::vector<std::uint8_t>& rebuilt);
+
+  std::u16string file_name_;
+  std::vector<std::uint8_t> contents_;
+  TEndianness original_endianness_ = TEndianness::SmallEndian;
+};
+
+}  // namespace stampwise

@@ -1,0 +1,204 @@
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <utility>
+
+#include "photo/errors.h"
+#include "photo/exif_data.h"
+#include "photo/jpeg_segments.h"
+
+namespace stampwise {
+
+// Writes into the patcher's copy of the file and puts the old bytes back unless committed,
+// so that a failed write leaves the copy as the file on disk still is.
+class PatchImage {
+ public:
+  explicit PatchImage(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  PatchImage(const PatchImage&) = delete;
+  PatchImage& operator=(const PatchImage&) = delete;
+  ~PatchImage() {
+    if (committed_) return;
+    for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) {
+      std::copy(undo->second.begin(), undo->second.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(undo->first));
+    }
+  }
+
+  void Write(std::uint64_t at, std::span<const std::uint8_t> data) {
+    if (at > bytes_.size() || bytes_.size() - at < data.size()) {
+      throw EIllegalEditOfExifData(kMsgIllegalEdit);
+    }
+    const auto start = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
+    undo_.emplace_back(at, std::vector<std::uint8_t>(start, start + static_cast<std::ptrdiff_t>(data.size())));
+    std::copy(data.begin(), data.end(), start);
+    first_ = std::min<std::uint64_t>(first_, at);
+    last_ = std::max<std::uint64_t>(last_, at + data.size());
+  }
+  void Commit() { committed_ = true; }
+  bool Touched() const { return first_ < last_; }
+  std::uint64_t First() const { return first_; }
+  std::vector<std::uint8_t> TouchedBytes() const {
+    return {bytes_.begin() + static_cast<std::ptrdiff_t>(first_),
+            bytes_.begin() + static_cast<std::ptrdiff_t>(last_)};
+  }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t>& bytes_;
+  std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> undo_;
+  std::uint64_t first_ = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t last_ = 0;
+  bool committed_ = false;
+};
+
+namespace {
+
+constexpr std::array kPatchOrder = {esGeneral, esDetails, esInterop, esGPS, esThumbnail, esMakerNote};
+
+// Shortens the whitespace before the packet's closing instruction, the room the XMP
+// standard leaves for edits in place, so that the packet fits where it was.
+void UsePadding(std::string& packet, std::size_t room) {
+  if (packet.size() <= room) return;
+  const std::size_t end = packet.rfind("<?xpacket end");
+  if (end == std::string::npos) return;
+  std::size_t blank = end;
+  while (blank > 0 && (packet[blank - 1] == ' ' || packet[blank - 1] == '\n' ||
+                       packet[blank - 1] == '\r' || packet[blank - 1] == '\t')) {
+    --blank;
+  }
+  const std::size_t removable = end - blank;
+  packet.erase(end - std::min(removable, packet.size() - room), std::min(removable, packet.size() - room));
+}
+
+void WriteSectionTo(const TExifSection& section, std::uint64_t base, TEndianness order, PatchImage& image) {
+  std::uint64_t at = base + section.FirstTagHeaderOffset();
+  for (const TExifTag& tag : section.Tags()) {
+    std::uint8_t entry[12] = {};
+    PutU16(entry, tag.ID, order);
+    PutU16(entry + 2, tag.DataType, order);
+    PutU32(entry + 4, static_cast<std::uint32_t>(tag.ElementCount), order);
+    const std::vector<std::uint8_t> value = tag.ValueInOrder(order);
+    if (value.size() > 4) {
+      PutU32(entry + 8, tag.OriginalDataOffset, order);
+    } else {
+      std::copy(value.begin(), value.end(), entry + 8);
+    }
+    image.Write(at, entry);
+    at += 12;
+  }
+  for (const TExifTag& tag : section.Tags()) {
+    if (tag.DataSize() <= 4) continue;
+    if (tag.OriginalDataOffset == 0) throw EIllegalEditOfExifData(kMsgIllegalEdit);
+    image.Write(base + tag.OriginalDataOffset, tag.ValueInOrder(order));
+  }
+}
+
+}  // namespace
+
+TExifDataPatcher::TExifDataPatcher(const std::u16string& file_name) : TCustomExifData(false) {
+  OpenFile(file_name);
+}
+
+TExifDataPatcher::~TExifDataPatcher() { CloseFile(false); }
+
+void TExifDataPatcher::OpenFile(const std::u16string& file_name) {
+  CloseFile(false);
+  if (file_name.empty()) return;
+  auto contents = platform::ReadWholeFile(file_name);
+  if (!contents) throw EFileError("Cannot open the file");
+  if (!HasJpegHeader(*contents)) throw EInvalidJPEGHeader(NotValidJpegFileMessage(file_name));
+  LoadFromBytes(*contents);
+  contents_ = std::move(*contents);
+  file_name_ = file_name;
+  original_endianness_ = Endianness();
+}
+
+void TExifDataPatcher::CloseFile(bool save_changes) {
+  if (file_name_.empty()) return;
+  const auto close = [this] {
+    file_name_.clear();
+    contents_.clear();
+    Clear();
+  };
+  try {
+    if (save_changes) UpdateFile();
+  } catch (...) {
+    close();
+    throw;
+  }
+  close();
+}
+
+void TExifDataPatcher::UpdateFile() {
+  if (file_name_.empty() || !Modified()) return;
+  const platform::FileTime noted = PreserveFileDate ? FileDateTime() : 0;
+  PatchImage image(contents_);
+  for (const TExifSectionKind kind : kPatchOrder) {
+    if (kind == esMakerNote && !MakerNoteLoaded()) continue;
+    const TExifSection& section = Section(kind);
+    if (section.Modified()) WriteSectionTo(section, OffsetBase(), Endianness(), image);
+  }
+  std::vector<std::uint8_t> rebuilt;
+  const bool grown = PatchXmpSegment(image, rebuilt);
+  const bool written = grown ? platform::ReplaceFileContents(file_name_, rebuilt)
+                       : image.Touched()
+                           ? platform::PatchFileBytes(file_name_, image.First(), image.TouchedBytes())
+                           : true;
+  if (!written) throw EFileError("Cannot write the file");
+  image.Commit();
+  if (grown) contents_ = std::move(rebuilt);
+  for (const TExifSectionKind kind : kPatchOrder) {
+    if (kind != esMakerNote || MakerNoteLoaded()) Section(kind).ClearModified();
+  }
+  original_endianness_ = Endianness();
+  if (PreserveFileDate) SetFileDateTime(noted);
+  ClearModified();
+}
+
+bool TExifDataPatcher::PatchXmpSegment(PatchImage& image, std::vector<std::uint8_t>& rebuilt) {
+  if (!FoundXMPBlock() || !XMPPacket().Changed()) return false;
+  std::string packet = XMPPacket().TextForSaving();
+  const std::size_t old_size = XMPSegmentSize();
+  UsePadding(packet, old_size - std::min(old_size, kXmpNamespaceId.size()));
+  std::vector<std::uint8_t> data(kXmpNamespaceId.begin(), kXmpNamespaceId.end());
+  data.insert(data.end(), packet.begin(), packet.end());
+  if (data.size() > kMaxSegmentDataSize) {
+    throw ESegmentTooLarge("The XMP packet does not fit into a JPEG segment");
+  }
+  const std::size_t position = XMPSegmentPosition();
+  if (data.size() <= old_size) {
+    data.resize(old_size, ' ');
+    const std::uint8_t marker[] = {0xFF, kMarkerAPP1};
+    image.Write(position, marker);
+    image.Write(position + 4, data);
+    return false;
+  }
+  // A larger packet moves everything after it; the file is rebuilt whole and replaced.
+  const std::vector<std::uint8_t>& bytes = image.Bytes();
+  const std::size_t old_end = position + 4 + old_size;
+  const std::size_t length = data.size() + 2;
+  rebuilt.reserve(bytes.size() + data.size() - old_size);
+  rebuilt.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(position));
+  rebuilt.insert(rebuilt.end(), {0xFF, kMarkerAPP1, static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(length & 0xFF)});
+  rebuilt.insert(rebuilt.end(), data.begin(), data.end());
+  rebuilt.insert(rebuilt.end(), bytes.begin() + static_cast<std::ptrdiff_t>(old_end), bytes.end());
+  return true;
+}
+
+platform::FileTime TExifDataPatcher::FileDateTime() const {
+  if (file_name_.empty()) throw ENoExifFileOpenError(kMsgNoFileOpen);
+  const auto entry = platform::FindEntry(file_name_);
+  if (!entry) throw EFileError("Cannot read the file's time stamps");
+  return entry->modified;
+}
+
+void TExifDataPatcher::SetFileDateTime(platform::FileTime value) {
+  if (file_name_.empty()) throw ENoExifFileOpenError(kMsgNoFileOpen);
+  const auto entry = platform::FindEntry(file_name_);
+  const auto handle = platform::OpenItemHandle(file_name_);
+  if (!entry || !handle || !handle->SetTimes(entry->created, entry->accessed, value)) {
+    throw EFileError("Cannot set the file's time stamps");
+  }
+}
+
+}  // namespace stampwise

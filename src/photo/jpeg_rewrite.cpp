@@ -1,0 +1,114 @@
+#include <string>
+#include <utility>
+
+#include "photo/errors.h"
+#include "photo/exif_data.h"
+#include "photo/jpeg_segments.h"
+#include "photo/photoshop_resources.h"
+#include "photo/tiff_parser.h"
+
+namespace stampwise {
+namespace {
+
+void AppendSegment(std::vector<std::uint8_t>& out, std::string_view header,
+                   std::span<const std::uint8_t> body) {
+  const std::size_t data_size = header.size() + body.size();
+  if (data_size > kMaxSegmentDataSize) {
+    throw ESegmentTooLarge("The metadata does not fit into a JPEG segment (" +
+                           std::to_string(data_size) + " bytes, at most " +
+                           std::to_string(kMaxSegmentDataSize) + ")");
+  }
+  const std::size_t length = data_size + 2;
+  out.insert(out.end(), {0xFF, kMarkerAPP1, static_cast<std::uint8_t>(length >> 8),
+                         static_cast<std::uint8_t>(length & 0xFF)});
+  out.insert(out.end(), header.begin(), header.end());
+  out.insert(out.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
+TExifData::TExifData() : TCustomExifData(true) {}
+
+bool TExifData::LoadFromGraphic(const std::u16string& file_name) {
+  const auto contents = platform::ReadWholeFile(file_name);
+  if (!contents) throw EFileError("Cannot open the file for reading");
+  return LoadFromBytes(*contents);
+}
+
+void TExifData::SaveToGraphic(const std::u16string& file_name) {
+  const auto contents = platform::ReadWholeFile(file_name);
+  if (!contents) throw EFileError("Cannot open the file for reading");
+  const std::vector<std::uint8_t> rewritten = RewriteGraphic(*contents);
+  if (!platform::ReplaceFileContents(file_name, rewritten)) {
+    throw EFileError("Cannot replace the file's contents");
+  }
+}
+
+std::vector<std::uint8_t> TExifData::RewriteGraphic(std::span<const std::uint8_t> source) {
+  if (HasJpegHeader(source)) {
+    RefreshImageSize(source);
+    return ReassembleJpeg(source);
+  }
+  if (IsPhotoshopDocument(source) || HasTiffHeader(source)) {
+    throw EUnsupportedGraphicFormat(
+        "Rewriting the metadata of TIFF files and Photoshop documents is not supported");
+  }
+  throw EUnsupportedGraphicFormat(kMsgUnsupportedFormat);
+}
+
+void TExifData::RefreshImageSize(std::span<const std::uint8_t> jpeg) {
+  TExtendableExifSection& details = Section(esDetails);
+  if (!details.Find(kTagExifImageWidth) && !details.Find(kTagExifImageHeight)) return;
+  TJPEGHeaderParser walk(jpeg, StartOfFrameMarkers());
+  while (const auto frame = walk.Next()) {
+    if (frame->Data.size() <= 5) continue;
+    const auto height = static_cast<std::uint32_t>((frame->Data[1] << 8) | frame->Data[2]);
+    const auto width = static_cast<std::uint32_t>((frame->Data[3] << 8) | frame->Data[4]);
+    details.SetCardinal(kTagExifImageWidth, width, true);
+    details.SetCardinal(kTagExifImageHeight, height, true);
+    XMPPacket().UpdateProperty(kXmpExifSchema, "PixelXDimension", std::to_string(width), XMPWritePolicy);
+    XMPPacket().UpdateProperty(kXmpExifSchema, "PixelYDimension", std::to_string(height), XMPWritePolicy);
+    return;
+  }
+}
+
+std::vector<std::uint8_t> TExifData::ReassembleJpeg(std::span<const std::uint8_t> source) {
+  TJPEGHeaderParser walk(source, Markers({kMarkerAPP0, kMarkerAPP1}));
+  std::vector<std::uint8_t> out{0xFF, 0xD8};
+  std::vector<std::pair<std::size_t, std::size_t>> left_out;
+  bool exif_noted = false;
+  bool xmp_noted = false;
+  while (const auto segment = walk.Next()) {
+    if (segment->MarkerNum == kMarkerAPP0) {
+      out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(segment->Offset),
+                 source.begin() + static_cast<std::ptrdiff_t>(segment->End));
+    } else if (!exif_noted && IsExifBlock(*segment)) {
+      exif_noted = true;
+    } else if (!xmp_noted && IsXMPBlock(*segment)) {
+      xmp_noted = true;
+    } else {
+      continue;
+    }
+    left_out.emplace_back(segment->Offset, segment->End);
+  }
+  if (!Empty()) {
+    std::vector<std::uint8_t> tiff;
+    SaveToStream(tiff);
+    AppendSegment(out, kExifHeader, tiff);
+  }
+  if (!XMPPacket().Empty()) {
+    const std::string packet = XMPPacket().TextForSaving();
+    AppendSegment(out, kXmpNamespaceId,
+                  {reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()});
+  }
+  std::size_t copied_to = 2;
+  for (const auto& [start, end] : left_out) {
+    out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(copied_to),
+               source.begin() + static_cast<std::ptrdiff_t>(start));
+    copied_to = end;
+  }
+  out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(copied_to), source.end());
+  return out;
+}
+
+}  // namespace stampwise

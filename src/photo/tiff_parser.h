@@ -1,0 +1,71 @@
+#pragma once
+// Reads the directories of a TIFF structure into raw entries, recording damage instead of failing.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "photo/byte_order.h"
+
+namespace stampwise {
+
+struct TTiffTagInfo {
+  std::uint32_t HeaderOffset = 0;  // the 12-byte entry, relative to the TIFF header
+  std::uint32_t DataOffset = 0;    // the value, relative to the TIFF header
+  std::uint16_t ID = 0;
+  std::uint16_t DataType = 0;
+  std::int32_t ElementCount = 0;  // -1: the value lies outside the stream
+  std::int64_t DataSize() const;
+  bool IsWellFormed() const;
+};
+
+enum TMetadataLoadError : std::uint8_t {
+  leBadOffset = 1,
+  leBadTagCount = 2,
+  leBadTagHeader = 4,
+};
+using TMetadataLoadErrors = std::uint8_t;
+
+struct TFoundTiffDirectory {
+  int Index = 0;  // place in the main chain; for a sub-directory, the ID of its pointer tag
+  std::vector<TTiffTagInfo> Entries;
+  TMetadataLoadErrors LoadErrors = 0;
+  bool HasNext = false;
+  std::uint32_t NextOffset = 0;
+};
+
+// True when the stream starts with "II" or "MM" and 42 in that byte order.
+bool HasTiffHeader(std::span<const std::uint8_t> stream);
+
+class TTiffParser {
+ public:
+  // The TIFF header lies at base; raises EInvalidTiffData when it is malformed or cut off.
+  TTiffParser(std::span<const std::uint8_t> stream, std::size_t base);
+
+  TEndianness Endianness() const { return endianness_; }
+  std::size_t Base() const { return base_; }
+  std::uint32_t FirstDirectoryOffset() const { return first_offset_; }
+  std::span<const std::uint8_t> Stream() const { return stream_; }
+
+  // The first max_count directories of the main chain.
+  std::vector<TFoundTiffDirectory> MainChain(std::size_t max_count) const;
+  // One directory at an offset from the TIFF header; internal_offset is added to value offsets.
+  TFoundTiffDirectory ReadDirectory(std::int64_t offset, int index,
+                                    std::int64_t internal_offset = 0) const;
+  // The directory a pointer entry points to; nullopt when the entry is no pointer or the
+  // directory read is too damaged to trust.
+  std::optional<TFoundTiffDirectory> OpenSubDirectory(const TTiffTagInfo& pointer) const;
+  // The entry's value in the machine's byte order; empty for a malformed entry.
+  std::vector<std::uint8_t> ReadValue(const TTiffTagInfo& entry) const;
+
+ private:
+  std::span<const std::uint8_t> stream_;
+  std::size_t base_;
+  TEndianness endianness_ = TEndianness::SmallEndian;
+  std::uint32_t first_offset_ = 0;
+};
+
+// A pointer entry: one element of type IFD, or of type LONG for a tag whose LONG is an offset.
+bool IsSubDirectoryPointer(const TTiffTagInfo& entry);
+
+}  // namespace stampwise

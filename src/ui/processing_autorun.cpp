@@ -1,0 +1,39 @@
+// A hidden hook for benchmarks and scripted checks: with STAMPWISE_AUTORUN set ("run" or
+// "simulate") the window, once its event loop runs, applies the overrides of
+// STAMPWISE_AUTORUN_SET (assignments as stampwise-run --set takes them, one a line) to the
+// records as read from the store, runs the selection through the window exactly as Apply does
+// (without the confirmation), and ends the program: 0 without failures, 1 with failures, 2 for a
+// bad override, 3 when an error ended the run. Nothing is written to the store.
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "model/set_stored_value.h"
+#include "shell/global_data.h"
+#include "ui/processing.h"
+#include "ui/widgets/qt_text.h"
+
+namespace stampwise::ui {
+
+void ProcessingController::StartAutoRunIfAsked() {
+  const QByteArray mode = qgetenv("STAMPWISE_AUTORUN");
+  if (mode.isEmpty()) return;
+  QTimer::singleShot(0, this, [this, mode] {
+    const QString overrides = QString::fromLocal8Bit(qgetenv("STAMPWISE_AUTORUN_SET"));
+    for (const QString& line : overrides.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      std::u16string error;
+      if (!SetStoredValue(ToU16(line), data_.Settings, data_.Folders, data_.Files, error)) {
+        std::fprintf(stderr, "STAMPWISE_AUTORUN_SET: %s\n", ToQString(error).toLocal8Bit().constData());
+        QCoreApplication::exit(2);
+        return;
+      }
+    }
+    data_.Run.Simulate = mode == "simulate";
+    data_.Run.Changed = true;
+    const bool ran = ExecuteRun();
+    const bool failures = data_.Run.FIFailed > 0 || data_.Run.FOFailed > 0;
+    QCoreApplication::exit(!ran ? 3 : failures ? 1 : 0);
+  });
+}
+
+}  // namespace stampwise::ui

@@ -1,0 +1,65 @@
+#include "ui/tcfm_form.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "shell/global_data.h"
+#include "ui/dialog_common.h"
+
+namespace stampwise::ui {
+
+TCFM_Form::TCFM_Form(TData& records, QWidget* parent) : QDialog(parent), data_(records) {
+  setObjectName(QStringLiteral("CFM_Form"));
+  setWindowTitle(QStringLiteral("Processing Confirmation"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+
+  auto* text = new QLabel(
+      QStringLiteral("You have choosen to make changes to your file/folder selection.  Do you want to apply these changes ?"),
+      this);
+  text->setObjectName(QStringLiteral("CFM_Text"));
+  text->setWordWrap(true);
+
+  CFM_Simulate = new QCheckBox(QStringLiteral("Preview the changes ( Simulation mode )"), this);
+  CFM_Simulate->setObjectName(QStringLiteral("CFM_Simulate"));
+
+  CFM_ButOK = new QPushButton(QStringLiteral("OK"), this);
+  CFM_ButOK->setObjectName(QStringLiteral("CFM_ButOK"));
+  CFM_ButOK->setAutoDefault(false);
+  CFM_ButCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  CFM_ButCancel->setObjectName(QStringLiteral("CFM_ButCancel"));
+  CFM_ButCancel->setDefault(true);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(CFM_ButOK);
+  buttons->addWidget(CFM_ButCancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(text);
+  layout->addWidget(CFM_Simulate);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  text->setFixedWidth(320);
+
+  connect(CFM_ButOK, &QPushButton::clicked, this, [this] { CFM_ButOKClick(); });
+  // Escape reaches QDialog::reject, the same as this button.
+  connect(CFM_ButCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TCFM_Form::showEvent(QShowEvent* event) {
+  TranslateWindow(*this);
+  CFM_Simulate->setChecked(data_.Run.Simulate);
+  CFM_ButCancel->setFocus();
+  QDialog::showEvent(event);
+}
+
+void TCFM_Form::CFM_ButOKClick() {
+  data_.Run.Simulate = CFM_Simulate->isChecked();
+  accept();
+}
+
+}  // namespace stampwise::ui

@@ -1,0 +1,32 @@
+#pragma once
+// TCFM_Form: asks before a run whether the changes are to be applied, and offers simulation.
+#include <QDialog>
+
+namespace stampwise {
+class TData;
+}
+
+class QCheckBox;
+class QPushButton;
+
+namespace stampwise::ui {
+
+class TCFM_Form : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TCFM_Form(TData& data, QWidget* parent = nullptr);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void CFM_ButOKClick();
+
+  TData& data_;
+  QCheckBox* CFM_Simulate = nullptr;
+  QPushButton* CFM_ButOK = nullptr;
+  QPushButton* CFM_ButCancel = nullptr;
+};
+
+}  // namespace stampwise::ui

@@ -1,0 +1,76 @@
+#pragma once
+// TREP_Form: the detailed report window. Lists the old and new values of every processed folder
+// and file and, in red panes below, every item that failed. Hidden, never destroyed, when closed.
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+
+namespace stampwise {
+class TData;
+}
+
+class QCheckBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTableView;
+
+namespace stampwise::ui {
+
+class PageControl;
+class ReportModel;
+
+class TREP_Form : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TREP_Form(TData& data, QWidget* parent = nullptr);
+
+  // Called by the run: 0 before the first item, 1 after each processed item, 2 at the end.
+  void Log_Messages(std::uint32_t P_State);
+  // Applies "Show old values" and chooses the visible tabs.
+  void UI_Update();
+
+  // The lists as they stand, for the export.
+  const ReportModel& FileSuccess() const { return *file_success_; }
+  const ReportModel& FolderSuccess() const { return *folder_success_; }
+  QStringList FileFailures() const;
+  QStringList FolderFailures() const;
+
+  // Whether a failure has coloured the splitter of a tab since the run started.
+  bool FileSplitterMarked() const { return file_marked_; }
+  bool FolderSplitterMarked() const { return folder_marked_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  struct Tab {
+    QWidget* page = nullptr;
+    QTableView* success = nullptr;
+    QSplitter* split = nullptr;
+    QPlainTextEdit* failure = nullptr;
+  };
+  Tab BuildTab(const QString& prefix, const QString& page_name, const QString& caption, ReportModel& model);
+  void MarkSplitter(const Tab& tab, bool failed);
+  void AddFailure(const Tab& tab, const QString& line, bool& marked);
+  void RestorePlacement();
+  void StorePlacement();
+
+  TData& data_;
+  ReportModel* file_success_ = nullptr;
+  ReportModel* folder_success_ = nullptr;
+  PageControl* REP_Selector = nullptr;
+  Tab folder_tab_;
+  Tab file_tab_;
+  QCheckBox* REP_OldValues = nullptr;
+  QPushButton* REP_ButClose = nullptr;
+  bool file_marked_ = false;
+  bool folder_marked_ = false;
+  bool placed_once_ = false;
+  QElapsedTimer flush_clock_;
+};
+
+}  // namespace stampwise::ui

@@ -1,0 +1,231 @@
+// stampwise-run driven as a user drives it: the real binary over trees in a fresh folder, with
+// its own settings file, zone and locale.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace stampwise {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& contents = "x") {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A .reg file as the store keeps it: UTF-16LE with a byte-order mark.
+void WriteStore(const fs::path& path, const std::string& body) {
+  const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n" + body;
+  std::string bytes = "\xFF\xFE";
+  for (char c : text) {
+    bytes += c;
+    bytes += '\0';
+  }
+  WriteFile(path, bytes);
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class RunCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "drives the POSIX binary";
+#endif
+    fs::create_directory(dir_ / "tree");
+    store_ = dir_ / "settings.reg";
+  }
+
+  Outcome Run(const std::vector<std::string>& arguments) {
+    std::string command = "cd " + Quoted(dir_.path().string()) +
+                          " && env TZ=UTC LC_ALL=C STAMPWISE_REGISTRY=" + Quoted(store_.string()) +
+                          " XDG_CONFIG_HOME=" + Quoted((dir_ / "config").string()) + " " +
+                          Quoted(STAMPWISE_RUN_BINARY);
+    for (const std::string& argument : arguments) command += " " + Quoted(argument);
+    command += " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return {status >> 8, Contents(dir_ / "out.txt"), Contents(dir_ / "err.txt")};
+  }
+
+  // The output with the dates of the start and end lines taken out.
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      std::string line = text.substr(start, end - start);
+      for (const char* prefix : {"Processing started:", "Processing ended:"}) {
+        if (line.rfind(prefix, 0) == 0) line = prefix;
+      }
+      lines.push_back(line);
+    }
+    return lines;
+  }
+
+  fs::path Tree() const { return dir_ / "tree"; }
+
+  stampwise::testing::TempDir dir_;
+  fs::path store_;
+};
+
+TEST_F(RunCliTest, BadUsageAndBadInputChangeNothing) {
+  WriteFile(Tree() / "a.txt");
+  const auto before = fs::last_write_time(Tree() / "a.txt");
+  const std::string tree = Tree().string();
+  const struct {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{}, "nothing selected"},
+      {{"--frobnicate", tree}, "unknown option"},
+      {{"--set"}, "needs a value"},
+      {{tree + "/a|b"}, "'|'"},
+      {{tree + "/missing"}, "no such file or folder"},
+      {{"--selection", "x " + tree + "|"}, "command digit"},
+      {{"--selection", "0 "}, "names no item"},
+      {{"--selection", "0 " + tree + "|", tree}, "not both"},
+      {{"--set", "File Settings\\NoSuchValue=1", tree}, "NoSuchValue"},
+      {{"--set", "File Settings\\Hidden", tree}, "="},
+      {{"--set", "File Settings\\ModifiedValue=yesterday", tree}, "ModifiedValue"},
+      {{"--report", (dir_ / "no/such/folder").string(), tree}, "report"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.status, 2) << c.message << "\n" << outcome.err;
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+  }
+  EXPECT_EQ(fs::last_write_time(Tree() / "a.txt"), before);
+  EXPECT_FALSE(fs::exists(store_));
+}
+
+TEST_F(RunCliTest, MalformedOrMistypedStoreIsRefusedAndLeftAsItIs) {
+  WriteFile(Tree() / "a.txt");
+  const struct {
+    const char* body;
+  } cases[] = {
+      {"this is not a registry file\r\n"},
+      {"[HKEY_CURRENT_USER\\Software\\Stampwise\\File Settings]\r\n\"Hidden\"=hex:01,02\r\n"},
+  };
+  for (const auto& c : cases) {
+    WriteStore(store_, c.body);
+    const std::string stored = Contents(store_);
+    const Outcome outcome = Run({"--simulate", Tree().string()});
+    EXPECT_EQ(outcome.status, 2) << c.body << outcome.err;
+    EXPECT_TRUE(outcome.out.empty());
+    EXPECT_EQ(Contents(store_), stored);
+  }
+}
+
+TEST_F(RunCliTest, SimulationPrintsTheSummaryAndWritesNothing) {
+  WriteFile(Tree() / "a.txt");
+  fs::create_directory(Tree() / "sub");
+  WriteFile(Tree() / "sub/b.txt");
+  const auto before = fs::last_write_time(Tree() / "a.txt");
+  const Outcome outcome =
+      Run({"--simulate", "--set", "Folder Settings\\SubDir=1", "--set", "File Settings\\Hidden=1",
+           "--report", dir_.path().string(), "tree"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<std::string> expected{
+      "Processing started:",
+      "",
+      "",
+      "Procesing summary:",
+      "",
+      "2 file(s) analysed",
+      "0 file(s) excluded",
+      "2 file(s) modified",
+      "0 file(s) failed",
+      "",
+      "2 folder(s) analysed",
+      "0 folder(s) excluded",
+      "2 folder(s) modified",
+      "0 folder(s) failed",
+      "",
+      "Selected files and folders",
+      "",
+      Tree().string(),
+      "",
+      "Processing ended:",
+  };
+  EXPECT_EQ(Lines(outcome.out), expected);
+  EXPECT_EQ(fs::last_write_time(Tree() / "a.txt"), before);
+  // A simulation lists every item; the summary is the same text with CR LF.
+  const std::string files = Contents(dir_ / "SW File Success - Report.txt");
+  EXPECT_EQ(files.rfind("\xEF\xBB\xBFName - O\tFolder\t", 0), 0u) << files;
+  EXPECT_NE(files.find("\r\nb.txt\t" + (Tree() / "sub").string() + "\t"), std::string::npos);
+  EXPECT_NE(Contents(dir_ / "SW Summary - Report.txt").find("\r\n2 file(s) analysed\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(dir_ / "SW Folder Success - Report.txt"));
+  EXPECT_FALSE(fs::exists(dir_ / "SW File Failure - Report.txt"));
+}
+
+TEST_F(RunCliTest, RealRunSetsEnteredStamps) {
+  WriteFile(Tree() / "a.txt");
+  const Outcome outcome = Run(
+      {"--set", "File Settings\\DateTime=1", "--set",
+       "File Settings\\ModifiedValue=2010-10-10 10:10:10", "--set", "File Settings\\CreatedDate=0",
+       "--set", "File Settings\\CreatedTime=0", "--set", "File Settings\\AccessedDate=0", "--set",
+       "File Settings\\AccessedTime=0", (Tree() / "a.txt").string()});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const auto stamp = fs::last_write_time(Tree() / "a.txt");
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::file_clock::to_sys(stamp).time_since_epoch());
+  EXPECT_EQ(seconds.count(), 1286705410);
+  EXPECT_FALSE(fs::exists(store_));
+}
+
+TEST_F(RunCliTest, FailedItemGivesStatusOneAndAFailureLine) {
+  WriteFile(Tree() / "a.txt");
+  WriteFile(Tree() / "A.TXT");  // the rename to upper case never replaces it
+  const Outcome outcome = Run({"--set", "File Settings\\NameList=32", (Tree() / "a.txt").string()});
+  EXPECT_EQ(outcome.status, 1) << outcome.err;
+  EXPECT_NE(outcome.out.find("\n" + (Tree() / "a.txt").string() + " failed\n"), std::string::npos)
+      << outcome.out;
+  EXPECT_NE(outcome.out.find("\n1 file(s) failed\n"), std::string::npos);
+  EXPECT_EQ(Contents(Tree() / "A.TXT"), "x");
+}
+
+TEST_F(RunCliTest, MalformedPatternEndsTheRunWithStatusThree) {
+  WriteFile(Tree() / "a.txt");
+  WriteStore(store_,
+             "[HKEY_CURRENT_USER\\Software\\Stampwise\\File Settings]\r\n"
+             "\"!Name\"=dword:00000001\r\n\r\n"
+             "[HKEY_CURRENT_USER\\Software\\Stampwise\\File Settings\\List]\r\n"
+             "\"List0\"=\"[abc\"\r\n");
+  const Outcome outcome = Run({"--set", "File Settings\\Hidden=1", "tree"});
+  EXPECT_EQ(outcome.status, 3) << outcome.err;
+  EXPECT_EQ(outcome.out.find("Procesing summary:"), std::string::npos) << outcome.out;
+}
+
+TEST_F(RunCliTest, HelpDescribesTheOptions) {
+  const Outcome outcome = Run({"--help"});
+  EXPECT_EQ(outcome.status, 0);
+  for (const char* option : {"--selection", "--settings", "--set", "--simulate", "--report"}) {
+    EXPECT_NE(outcome.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace stampwise

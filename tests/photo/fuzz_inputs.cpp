@@ -1,0 +1,101 @@
+#include "fuzz_inputs.h"
+
+#include "photo/errors.h"
+#include "photo/exif_data.h"
+#include "photo/jpeg_segments.h"
+#include "photo/tiff_parser.h"
+#include "photo/xmp_packet.h"
+
+namespace stampwise::testing {
+namespace {
+
+constexpr TDateTime kDate = 44381.385416724537;  // 2021-07-04 09:15:00.005
+
+// A broken promise of the code under test: crash, so the fuzzer keeps the input.
+void Require(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+}  // namespace
+
+void RunSegmentsInput(std::span<const std::uint8_t> input) {
+  MarkerSet all;
+  all.set();
+  try {
+    TJPEGHeaderParser walk(input, all);
+    while (const auto segment = walk.Next()) {
+      Require(segment->End <= input.size() && segment->Offset < segment->End);
+      IsExifBlock(*segment, false);
+      IsXMPBlock(*segment, false);
+    }
+  } catch (const ExifError&) {
+  }
+}
+
+void RunTiffInput(std::span<const std::uint8_t> input) {
+  try {
+    const TTiffParser parser(input, 0);
+    for (const TFoundTiffDirectory& directory : parser.MainChain(8)) {
+      for (const TTiffTagInfo& entry : directory.Entries) {
+        const auto value = parser.ReadValue(entry);
+        Require(!entry.IsWellFormed() || value.size() == static_cast<std::size_t>(entry.DataSize()));
+        if (const auto sub = parser.OpenSubDirectory(entry)) {
+          for (const TTiffTagInfo& inner : sub->Entries) parser.ReadValue(inner);
+        }
+      }
+    }
+  } catch (const ExifError&) {
+  }
+}
+
+void RunJpegLoadInput(std::span<const std::uint8_t> input) {
+  try {
+    TExifData exif;
+    exif.LoadFromStream(input);
+    exif.DateTime();
+    exif.DateTimeOriginal();
+    exif.DateTimeDigitized();
+    exif.Section(esMakerNote);
+  } catch (const ExifError&) {
+  }
+}
+
+void RunXmpInput(std::span<const std::uint8_t> input) {
+  if (input.empty()) return;
+  const auto policy = static_cast<TXMPWritePolicy>(input[0] % 3);
+  TXMPPacket packet;
+  packet.SetRawText(input.subspan(1));
+  try {
+    packet.UpdateProperty(kXmpExifSchema, "DateTimeOriginal", "2021-07-04T09:15:00.005", policy);
+    packet.UpdateProperty(kXmpTiffSchema, "DateTime", "2021-07-04T09:15:00.005", policy);
+    packet.UpdateProperty(kXmpExifSchema, "DateTimeDigitized", std::nullopt, policy);
+    packet.TextForSaving();
+  } catch (const ExifError&) {
+  }
+}
+
+void RunRewriteInput(std::span<const std::uint8_t> input) {
+  try {
+    TExifData exif;
+    if (!exif.LoadFromStream(input)) return;
+    const bool had_original = !exif.DateTimeOriginal().MissingOrInvalid();
+    if (had_original) exif.SetDateTimeOriginal(kDate);
+    if (!exif.DateTime().MissingOrInvalid()) exif.SetDateTime(kDate);
+    const auto rewritten = exif.RewriteGraphic(input);
+    TExifData again;
+    Require(again.LoadFromStream(rewritten));
+    Require(!had_original || again.DateTimeOriginal() == exif.DateTimeOriginal());
+  } catch (const ExifError&) {
+  }
+}
+
+InputRunner RunnerFor(std::string_view target) {
+  if (target == "fuzz_segments") return RunSegmentsInput;
+  if (target == "fuzz_tiff") return RunTiffInput;
+  if (target == "fuzz_jpeg_load") return RunJpegLoadInput;
+  if (target == "fuzz_xmp") return RunXmpInput;
+  if (target == "fuzz_rewrite") return RunRewriteInput;
+  return nullptr;
+}
+
+}  // namespace stampwise::testing

@@ -1,0 +1,122 @@
+// The photo date of an item: read into the snapshot, written by patch or by rewrite.
+#include "engine/photo_date.h"
+
+#include <gtest/gtest.h>
+
+#include "composer.h"
+#include "model/constants.h"
+#include "photo/exif_data.h"
+#include "photo/field_types.h"
+#include "platform/text.h"
+#include "support/temp_dir.h"
+
+namespace stampwise {
+namespace {
+
+using testing::Bytes;
+using testing::TiffComposer;
+
+TDateTime At(int year, int month, int day, int hour, int minute, int second) {
+  return *EncodeDateTime({year, month, day, hour, minute, second, 0});
+}
+
+struct Dates {
+  const char* original = nullptr;
+  const char* digitized = nullptr;
+  const char* modified = nullptr;
+  bool terminated = true;
+};
+
+Bytes PhotoWith(const Dates& dates) {
+  TiffComposer tiff;
+  const int exif = tiff.AddDirectory();
+  tiff.Pointer(0, kTagExifPointer, exif);
+  if (dates.modified) tiff.Ascii(0, kTagDateTime, dates.modified, dates.terminated);
+  if (dates.original) tiff.Ascii(exif, kTagDateTimeOriginal, dates.original, dates.terminated);
+  if (dates.digitized) tiff.Ascii(exif, kTagDateTimeDigitized, dates.digitized, dates.terminated);
+  tiff.Ascii(exif, 0xA420, "kept");
+  return testing::MakeJpeg({testing::ExifSegment(tiff.Build())});
+}
+
+class PhotoDateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetStartTime(At(2024, 3, 1, 12, 0, 0)); }
+
+  TCurrent ItemWith(const Bytes& contents) {
+    testing::WriteFile(path_, contents);
+    TCurrent item;
+    item.FullName = platform::PathFromNative(path_);
+    item.IsPhoto = true;
+    item.Photo = StartTime();
+    return item;
+  }
+
+  stampwise::testing::TempDir dir_;
+  std::string path_ = (dir_ / "photo.jpg").string();
+};
+
+TEST_F(PhotoDateTest, ReadTakesTheFirstPresentDate) {
+  struct Case {
+    const char* name;
+    Dates dates;
+    bool has_exif;
+    TDateTime photo;  // 0: the start time
+  };
+  const Case cases[] = {
+      {"original decides", {"2019:05:06 07:08:09", "2015:06:01 10:00:00", "2020:01:01 00:00:00"}, true, At(2019, 5, 6, 7, 8, 9)},
+      {"digitized when original is missing", {nullptr, "2015:06:01 10:00:00"}, true, At(2015, 6, 1, 10, 0, 0)},
+      {"DateTime last", {nullptr, nullptr, "2020:01:01 00:00:00"}, true, At(2020, 1, 1, 0, 0, 0)},
+      {"an original at the earliest date is kept out", {"1601:01:01 00:00:00", "2015:06:01 10:00:00"}, true, 0},
+      {"an original before the earliest date is kept out", {"1500:01:01 00:00:00"}, true, 0},
+      {"a date without its terminator reads", {"2019:05:06 07:08:09", nullptr, nullptr, false}, true, At(2019, 5, 6, 7, 8, 9)},
+      {"an invalid original is passed over", {"0000:00:00 00:00:00", "2015:06:01 10:00:00"}, true, At(2015, 6, 1, 10, 0, 0)},
+      {"no dates", {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCurrent item = ItemWith(PhotoWith(c.dates));
+    ReadPhotoDate(item);
+    EXPECT_EQ(item.HasExif, c.has_exif);
+    EXPECT_EQ(item.Photo, c.photo == 0 ? StartTime() : c.photo);
+  }
+}
+
+TEST_F(PhotoDateTest, UnreadableFilesHaveNoPhotoDate) {
+  for (const Bytes& contents : {Bytes{}, Bytes{0x89, 'P', 'N', 'G'}, Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {
+    TCurrent item = ItemWith(contents);
+    ReadPhotoDate(item);
+    EXPECT_FALSE(item.HasExif);
+    EXPECT_EQ(item.Photo, StartTime());
+  }
+  TCurrent missing;
+  missing.FullName = platform::PathFromNative((dir_ / "absent.jpg").string());
+  missing.Photo = StartTime();
+  ReadPhotoDate(missing);
+  EXPECT_FALSE(missing.HasExif);
+}
+
+TEST_F(PhotoDateTest, WriteChangesOnlyTheDatesThatExist) {
+  for (const bool terminated : {true, false}) {
+    SCOPED_TRACE(terminated ? "patched in place" : "rewritten");
+    TCurrent item = ItemWith(PhotoWith({"2019:05:06 07:08:09", nullptr, nullptr, terminated}));
+    item.Photo = At(2021, 7, 4, 9, 15, 0);
+    ASSERT_TRUE(WritePhotoDate(item, TFile{}));
+    TExifData data;
+    ASSERT_TRUE(data.LoadFromGraphic(item.FullName));
+    EXPECT_EQ(data.DateTimeOriginal().Value(), At(2021, 7, 4, 9, 15, 0));
+    EXPECT_TRUE(data.DateTimeDigitized().MissingOrInvalid());
+    EXPECT_TRUE(data.DateTime().MissingOrInvalid());
+    EXPECT_NE(data.Section(esDetails).Find(0xA420), nullptr);
+  }
+}
+
+TEST_F(PhotoDateTest, WriteFailsForContentThatIsNoJpeg) {
+  const Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+  TCurrent item = ItemWith(png);
+  item.Photo = At(2021, 7, 4, 9, 15, 0);
+  EXPECT_FALSE(WritePhotoDate(item, TFile{}));
+  EXPECT_EQ(testing::ReadFile(path_), png);
+}
+
+}  // namespace
+}  // namespace stampwise

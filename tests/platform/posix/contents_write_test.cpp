@@ -1,0 +1,153 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "posix_test_support.h"
+#include "support/temp_dir.h"
+
+namespace stampwise::platform {
+namespace {
+
+using testing::Bytes;
+using testing::U16;
+
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RenameItemTest : public ::testing::Test {
+ protected:
+  RenameItemTest() { testing::WriteFile(dir_ / "report.txt", "lower"); }
+  testing::TempDir dir_;
+};
+
+TEST_F(RenameItemTest, GivesTheEntryTheNewLetterCase) {
+  ASSERT_TRUE(RenameItem(U16(dir_ / "report.txt"), U16(dir_ / "Report.TXT")));
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"Report.TXT"});
+  EXPECT_EQ(testing::ReadFile(dir_ / "Report.TXT"), "lower");
+  EXPECT_TRUE(RenameItem(U16(dir_ / "Report.TXT"), U16(dir_ / "Report.TXT")));
+}
+
+TEST_F(RenameItemTest, NeverReplacesAnotherEntry) {
+  testing::WriteFile(dir_ / "REPORT.TXT", "upper");
+  EXPECT_FALSE(RenameItem(U16(dir_ / "report.txt"), U16(dir_ / "REPORT.TXT")));
+  EXPECT_EQ(testing::ReadFile(dir_ / "report.txt"), "lower");
+  EXPECT_EQ(testing::ReadFile(dir_ / "REPORT.TXT"), "upper");
+  // Two names of one file are still two entries.
+  std::filesystem::remove(dir_ / "REPORT.TXT");
+  std::filesystem::create_hard_link(dir_ / "report.txt", dir_ / "REPORT.TXT");
+  EXPECT_FALSE(RenameItem(U16(dir_ / "report.txt"), U16(dir_ / "REPORT.TXT")));
+  EXPECT_EQ(Listing(dir_.path()), (std::vector<std::string>{"REPORT.TXT", "report.txt"}));
+}
+
+TEST_F(RenameItemTest, RefusesAnythingButACaseChange) {
+  EXPECT_FALSE(RenameItem(U16(dir_ / "report.txt"), U16(dir_ / "summary.txt")));
+  EXPECT_FALSE(RenameItem(U16(dir_ / "missing.txt"), U16(dir_ / "MISSING.TXT")));
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"report.txt"});
+}
+
+class ContentsTest : public ::testing::Test {
+ protected:
+  ContentsTest() {
+    testing::WriteFile(file_, "0123456789");
+    ::chmod(file_.c_str(), 0640);
+    testing::SetXattr(file_, "user.DOSATTRIB", Bytes(std::string("0x20\0", 5)));
+    testing::SetXattr(file_, "user.comment", Bytes("kept"));
+  }
+  testing::TempDir dir_;
+  std::filesystem::path file_ = dir_ / "photo.jpg";
+};
+
+TEST_F(ContentsTest, ReadsTheWholeFile) {
+  EXPECT_EQ(ReadWholeFile(U16(file_)), Bytes("0123456789"));
+  testing::WriteFile(dir_ / "empty", "");
+  EXPECT_EQ(ReadWholeFile(U16(dir_ / "empty")), std::vector<std::uint8_t>{});
+  EXPECT_EQ(ReadWholeFile(U16(dir_ / "missing")), std::nullopt);
+  EXPECT_EQ(ReadWholeFile(U16(dir_.path())), std::nullopt);
+}
+
+TEST_F(ContentsTest, ReplacementKeepsModeOwnerAndExtendedAttributes) {
+  // Root can give the file to another owner, whom the replacement must then keep.
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file_.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+  ASSERT_TRUE(ReplaceFileContents(U16(file_), Bytes("new contents")));
+  EXPECT_EQ(testing::ReadFile(file_), "new contents");
+  struct stat info {};
+  ASSERT_EQ(::stat(file_.c_str(), &info), 0);
+  EXPECT_NE(info.st_ino, before.st_ino) << "written beside and renamed over";
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(info.st_uid, before.st_uid);
+  EXPECT_EQ(info.st_gid, before.st_gid);
+  EXPECT_EQ(testing::GetXattr(file_, "user.DOSATTRIB"), Bytes(std::string("0x20\0", 5)));
+  EXPECT_EQ(testing::GetXattr(file_, "user.comment"), Bytes("kept"));
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST_F(ContentsTest, OwnerReplacesAReadOnlyFileKeepingItsAttributes) {
+  ASSERT_EQ(::chown(file_.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+  ASSERT_EQ(::chown(dir_.path().c_str(), 65534, 65534), 0);
+  const auto replaced =
+      testing::RunAsNobody([&] { return ReplaceFileContents(U16(file_), Bytes("new")); });
+  if (!replaced) GTEST_SKIP() << "changing to another user needs root";
+  EXPECT_TRUE(*replaced);
+  EXPECT_EQ(testing::ReadFile(file_), "new");
+  EXPECT_EQ(testing::GetXattr(file_, "user.comment"), Bytes("kept"));
+  struct stat info {};
+  ASSERT_EQ(::stat(file_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0444u);
+}
+
+TEST_F(ContentsTest, FailedReplacementLeavesTheOldFileWhole) {
+  testing::ScratchMount small(dir_ / "small", "tmpfs", "size=64k");
+  if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const auto photo = dir_ / "small" / "photo.jpg";
+  testing::WriteFile(photo, "old");
+  EXPECT_FALSE(ReplaceFileContents(U16(photo), std::vector<std::uint8_t>(256 * 1024, 0xAB)));
+  EXPECT_EQ(testing::ReadFile(photo), "old");
+  EXPECT_EQ(Listing(dir_ / "small"), std::vector<std::string>{"photo.jpg"});
+}
+
+TEST_F(ContentsTest, LinkIsNeverReplacedByAFile) {
+  std::filesystem::create_symlink("photo.jpg", dir_ / "link");
+  EXPECT_FALSE(ReplaceFileContents(U16(dir_ / "link"), Bytes("x")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link"));
+  EXPECT_EQ(testing::ReadFile(file_), "0123456789");
+  EXPECT_FALSE(ReplaceFileContents(U16(dir_ / "missing"), Bytes("x")));
+}
+
+TEST_F(ContentsTest, PatchOverwritesBytesInPlaceAndNeverGrowsTheFile) {
+  struct PatchCase {
+    std::uint64_t offset;
+    std::string bytes;
+    bool accepted;
+    std::string after;
+  };
+  const PatchCase cases[] = {
+      {3, "abc", true, "012abc6789"},
+      {0, "", true, "012abc6789"},
+      {8, "XY", true, "012abc67XY"},
+      {9, "XY", false, "012abc67XY"},
+      {11, "", false, "012abc67XY"},
+      {~std::uint64_t{0}, "X", false, "012abc67XY"},
+  };
+  for (const PatchCase& c : cases) {
+    EXPECT_EQ(PatchFileBytes(U16(file_), c.offset, Bytes(c.bytes)), c.accepted) << c.offset;
+    EXPECT_EQ(testing::ReadFile(file_), c.after) << c.offset;
+  }
+  EXPECT_EQ(testing::GetXattr(file_, "user.comment"), Bytes("kept"));
+}
+
+}  // namespace
+}  // namespace stampwise::platform

@@ -1,0 +1,111 @@
+#include "posix_test_support.h"
+
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/text.h"
+
+namespace stampwise::testing {
+
+std::u16string U16(const std::filesystem::path& path) {
+  return platform::PathFromNative(path.native());
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::vector<std::uint8_t>> GetXattr(const std::filesystem::path& path,
+                                                  const std::string& name) {
+  std::vector<std::uint8_t> value(4096);
+  const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+  if (got < 0) return std::nullopt;
+  value.resize(static_cast<std::size_t>(got));
+  return value;
+}
+
+void SetXattr(const std::filesystem::path& path, const std::string& name,
+              const std::vector<std::uint8_t>& value) {
+  if (::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) != 0) {
+    throw std::runtime_error("cannot set " + name + " on " + path.string());
+  }
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+ScopedTimeZone::ScopedTimeZone(const char* zone) {
+  if (const char* value = ::getenv("TZ")) previous_ = value;
+  ::setenv("TZ", zone, 1);
+  ::tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone() {
+  if (previous_) {
+    ::setenv("TZ", previous_->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
+
+std::optional<bool> RunInChild(const std::function<bool()>& check) {
+  constexpr int kCouldNotRun = 2;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    try {
+      ::_exit(check() ? 0 : 1);
+    } catch (...) {
+      ::_exit(kCouldNotRun);
+    }
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) == kCouldNotRun) {
+    return std::nullopt;
+  }
+  return WEXITSTATUS(status) == 0;
+}
+
+std::optional<bool> RunAsNobody(const std::function<bool()>& check) {
+  if (::geteuid() != 0) return std::nullopt;
+  return RunInChild([&] {
+    constexpr uid_t kNobody = 65534;
+    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      throw std::runtime_error("cannot become nobody");
+    }
+    return check();
+  });
+}
+
+ScratchMount::ScratchMount(const std::filesystem::path& where, const char* type,
+                           const char* options)
+    : where_(where) {
+  std::filesystem::create_directories(where_);
+  mounted_ = ::mount(type, where_.c_str(), type, 0, options) == 0;
+}
+
+ScratchMount::~ScratchMount() { Unmount(); }
+
+void ScratchMount::Unmount() {
+  if (mounted_ && ::umount2(where_.c_str(), MNT_DETACH) == 0) mounted_ = false;
+}
+
+}  // namespace stampwise::testing

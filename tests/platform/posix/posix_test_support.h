@@ -1,0 +1,61 @@
+#pragma once
+// Small helpers the POSIX backend tests share: files with chosen bytes, extended attributes,
+// a time zone for one test, and code run under another user.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stampwise::testing {
+
+std::u16string U16(const std::filesystem::path& path);
+
+void WriteFile(const std::filesystem::path& path, const std::string& contents);
+std::string ReadFile(const std::filesystem::path& path);
+
+std::optional<std::vector<std::uint8_t>> GetXattr(const std::filesystem::path& path,
+                                                  const std::string& name);
+void SetXattr(const std::filesystem::path& path, const std::string& name,
+              const std::vector<std::uint8_t>& value);
+std::vector<std::uint8_t> Bytes(const std::string& text);
+
+// Sets TZ for the life of the object and restores the previous value.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// Runs check in a forked child, so that what it changes in the process stays there; its result
+// comes back (nullopt when the child could not run it).
+std::optional<bool> RunInChild(const std::function<bool()>& check);
+
+// Runs check in a forked child under the user "nobody"; its result comes back. Nullopt when
+// this process cannot change user (it does not run as root).
+std::optional<bool> RunAsNobody(const std::function<bool()>& check);
+
+// A tmpfs or ramfs mounted on a folder for one test; mounted() is false when this process may
+// not mount.
+class ScratchMount {
+ public:
+  ScratchMount(const std::filesystem::path& where, const char* type, const char* options);
+  ~ScratchMount();
+  ScratchMount(const ScratchMount&) = delete;
+  ScratchMount& operator=(const ScratchMount&) = delete;
+
+  bool mounted() const { return mounted_; }
+  void Unmount();
+
+ private:
+  std::filesystem::path where_;
+  bool mounted_ = false;
+};
+
+}  // namespace stampwise::testing

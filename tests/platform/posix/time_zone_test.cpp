@@ -1,0 +1,78 @@
+#include "platform/time_zone.h"
+
+#include <gtest/gtest.h>
+
+#include "posix_test_support.h"
+
+namespace stampwise::platform {
+namespace {
+
+using testing::ScopedTimeZone;
+
+// 100-ns ticks of a UTC calendar time, computed independently of the code under test.
+FileTime Utc(int year, int month, int day, int hour, int minute = 0, int second = 0) {
+  const TDateTime days = EncodeDate(year, month, day).value() - EncodeDate(1601, 1, 1).value();
+  const auto seconds = static_cast<std::int64_t>(days) * 86400 + hour * 3600 + minute * 60 + second;
+  return static_cast<FileTime>(seconds) * 10'000'000;
+}
+
+struct ZoneCase {
+  const char* what;
+  FileTime utc;
+  CalendarTime local;
+};
+
+TEST(TimeZone, AppliesTheRuleOfTheStampsOwnDate) {
+  const ScopedTimeZone zone("Europe/Berlin");
+  const ZoneCase cases[] = {
+      {"summer time", Utc(2026, 7, 15, 12), {2026, 7, 15, 14, 0, 0, 0}},
+      {"winter time", Utc(2026, 1, 15, 12), {2026, 1, 15, 13, 0, 0, 0}},
+      {"no summer time in 1975", Utc(1975, 7, 15, 12), {1975, 7, 15, 13, 0, 0, 0}},
+      {"before 1970", Utc(1960, 1, 15, 12), {1960, 1, 15, 13, 0, 0, 0}},
+      {"after 2038", Utc(2100, 7, 15, 12), {2100, 7, 15, 14, 0, 0, 0}},
+      {"last second before the change", Utc(2026, 3, 29, 0, 59, 59), {2026, 3, 29, 1, 59, 59, 0}},
+      {"first second after the change", Utc(2026, 3, 29, 1), {2026, 3, 29, 3, 0, 0, 0}},
+  };
+  for (const ZoneCase& c : cases) {
+    EXPECT_EQ(FileTimeToLocal(c.utc), c.local) << c.what;
+    EXPECT_EQ(LocalToFileTime(c.local), c.utc) << c.what;
+  }
+}
+
+TEST(TimeZone, LocalTimesAroundTheChangesStillConvert) {
+  const ScopedTimeZone zone("Europe/Berlin");
+  // 02:30 does not exist on the spring day and exists twice on the autumn day.
+  const auto spring = LocalToFileTime({2026, 3, 29, 2, 30, 0, 0});
+  ASSERT_TRUE(spring.has_value());
+  EXPECT_TRUE(*spring == Utc(2026, 3, 29, 0, 30) || *spring == Utc(2026, 3, 29, 1, 30));
+  const auto autumn = LocalToFileTime({2026, 10, 25, 2, 30, 0, 0});
+  ASSERT_TRUE(autumn.has_value());
+  EXPECT_TRUE(*autumn == Utc(2026, 10, 25, 0, 30) || *autumn == Utc(2026, 10, 25, 1, 30));
+}
+
+TEST(TimeZone, KeepsMillisecondsToLocalAndDropsThemBack) {
+  const ScopedTimeZone zone("UTC");
+  const FileTime stamp = Utc(2026, 12, 22, 10, 15, 30) + 1'234'567;
+  EXPECT_EQ(FileTimeToLocal(stamp), (CalendarTime{2026, 12, 22, 10, 15, 30, 123}));
+  EXPECT_EQ(LocalToFileTime({2026, 12, 22, 10, 15, 30, 999}), Utc(2026, 12, 22, 10, 15, 30));
+}
+
+TEST(TimeZone, CoversTheWholeRangeOfTheDayCount) {
+  const ScopedTimeZone zone("UTC");
+  EXPECT_EQ(FileTimeToLocal(0), (CalendarTime{1601, 1, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(LocalToFileTime({1601, 1, 1, 0, 0, 0, 0}), FileTime{0});
+  EXPECT_EQ(LocalToFileTime({9999, 12, 31, 23, 59, 59, 0}), Utc(9999, 12, 31, 23, 59, 59));
+  EXPECT_EQ(FileTimeToLocal(Utc(9999, 12, 31, 23, 59, 59)), (CalendarTime{9999, 12, 31, 23, 59, 59, 0}));
+}
+
+TEST(TimeZone, RefusesWhatNoFileTimeCanSay) {
+  const ScopedTimeZone zone("Europe/Berlin");
+  EXPECT_EQ(FileTimeToLocal(FileTime{1} << 63), std::nullopt);
+  EXPECT_EQ(LocalToFileTime({2026, 2, 30, 12, 0, 0, 0}), std::nullopt);
+  EXPECT_EQ(LocalToFileTime({2026, 1, 1, 24, 0, 0, 0}), std::nullopt);
+  // Local midnight of 1601-01-01 in Berlin lies before the first file time.
+  EXPECT_EQ(LocalToFileTime({1601, 1, 1, 0, 0, 0, 0}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace stampwise::platform

@@ -1,0 +1,57 @@
+// The confirmation dialog: its texts, its starting state and what its buttons store.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "shell/global_data.h"
+#include "ui/tcfm_form.h"
+
+namespace stampwise::ui {
+namespace {
+
+TEST(ConfirmDialogTest, ButtonsAndSimulation) {
+  struct Case {
+    bool simulate_before;
+    bool tick;
+    const char* button;
+    int result;
+    bool simulate_after;
+  };
+  const Case cases[] = {
+      {false, true, "CFM_ButOK", QDialog::Accepted, true},
+      {true, false, "CFM_ButOK", QDialog::Accepted, false},
+      {false, true, "CFM_ButCancel", QDialog::Rejected, false},
+  };
+  for (const Case& c : cases) {
+    TData data;
+    data.Run.Simulate = c.simulate_before;
+    TCFM_Form dialog(data);
+    dialog.show();
+    auto* box = dialog.findChild<QCheckBox*>("CFM_Simulate");
+    EXPECT_EQ(box->isChecked(), c.simulate_before);
+    box->setChecked(c.tick);
+    dialog.findChild<QPushButton*>(c.button)->click();
+    EXPECT_EQ(dialog.result(), c.result);
+    EXPECT_EQ(data.Run.Simulate, c.simulate_after);
+  }
+}
+
+TEST(ConfirmDialogTest, TextsAndEscape) {
+  TData data;
+  TCFM_Form dialog(data);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), "Processing Confirmation");
+  EXPECT_EQ(dialog.findChild<QLabel*>("CFM_Text")->text(),
+            "You have choosen to make changes to your file/folder selection.  Do you want to apply these changes ?");
+  EXPECT_EQ(dialog.findChild<QCheckBox*>("CFM_Simulate")->text(), "Preview the changes ( Simulation mode )");
+  EXPECT_TRUE(dialog.findChild<QPushButton*>("CFM_ButCancel")->isDefault());
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace stampwise::ui

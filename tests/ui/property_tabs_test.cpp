@@ -1,0 +1,219 @@
+// The property tabs: modes, rebuilt choice lists, sub-pages, enabling, copy buttons.
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include "main_window_fixture.h"
+
+namespace stampwise::ui::testing {
+namespace {
+
+using Codes = std::vector<std::int32_t>;
+
+TEST_F(MainWindowTest, ToggleSwitchesOnlyItsOwnRow) {
+  FillWithFileAndFolder();
+  Click("FI_CreatedToggle");
+  EXPECT_TRUE(root_->Files.CreatedToggle);
+  EXPECT_FALSE(List("FI_CreatedList").isHidden());
+  Click("FI_Hidden");
+  EXPECT_TRUE(root_->Files.CreatedToggle);
+  Click("FI_CreatedToggle");
+  EXPECT_FALSE(root_->Files.CreatedToggle);
+  EXPECT_TRUE(List("FI_CreatedList").isHidden());
+  EXPECT_FALSE(root_->Files.ModifiedToggle);
+}
+
+TEST_F(MainWindowTest, AdvancedListsOfferNeitherOwnNorOtherAdvancedEntries) {
+  struct Case {
+    std::vector<const char*> toggles;
+    Codes created;
+    Codes modified;
+  };
+  const Case cases[] = {
+      {{"FI_CreatedToggle"}, {0, 2, 3, 4, 6, 7, 8, 15, 16}, {}},
+      {{"FI_CreatedToggle", "FI_ModifiedToggle"}, {0, 3, 4, 6, 7, 8, 15, 16}, {0, 3, 4, 5, 7, 8, 15, 16}},
+      {{"FI_CreatedToggle", "FI_ModifiedToggle", "FI_AccessedToggle", "FI_PhotoToggle"},
+       {0, 6, 7, 8, 15, 16},
+       {0, 5, 7, 8, 15, 16}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    FillWithFileAndFolder();
+    for (const char* toggle : c.toggles) Click(toggle);
+    EXPECT_EQ(List("FI_CreatedList").codes(), c.created);
+    if (!c.modified.empty()) {
+      EXPECT_EQ(List("FI_ModifiedList").codes(), c.modified);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, FolderListsKeepTheRedateEntries) {
+  FillWithFileAndFolder();
+  for (const char* toggle : {"FO_CreatedToggle", "FO_ModifiedToggle", "FO_AccessedToggle"}) Click(toggle);
+  EXPECT_EQ(List("FO_ModifiedList").codes(), (Codes{0, 12, 14, 15, 16, 17, 18}));
+}
+
+TEST_F(MainWindowTest, ChoiceLostByTheRebuildBecomesNoChanges) {
+  FillWithFileAndFolder();
+  Click("FI_CreatedToggle");
+  Pick("FI_CreatedList", 2);
+  EXPECT_EQ(root_->Files.CreatedList, 2);
+  Click("FI_ModifiedToggle");
+  EXPECT_EQ(root_->Files.CreatedList, 0);
+  EXPECT_EQ(List("FI_CreatedList").selectedCode(), 0);
+}
+
+TEST_F(MainWindowTest, UnknownCodesLoadAsNoChanges) {
+  root_->Files.NameList = 99;
+  root_->Folders.CreatedList = 99;
+  root_->Folders.CreatedToggle = true;
+  FillWithFileAndFolder();
+  EXPECT_EQ(List("FI_NameList").selectedCode(), 0);
+  EXPECT_EQ(root_->Folders.CreatedList, 0);
+  window_->StoreAllControls(nullptr);
+  EXPECT_EQ(root_->Files.NameList, 0);
+}
+
+TEST_F(MainWindowTest, SubPagesFollowTheAdvancedChoices) {
+  FillWithFileAndFolder();
+  PageControl& pages = Pages("FI_Selector");
+  auto shown = [&](const char* page) { return pages.isPageVisible(&Page(page)); };
+  for (const char* always : {"FI_TSGeneral", "FI_TSPicture", "FI_TSMask"}) EXPECT_TRUE(shown(always)) << always;
+  EXPECT_FALSE(shown("FI_TSOffset"));
+  EXPECT_FALSE(shown("FI_TSRandom"));
+
+  Click("FI_Limit");
+  EXPECT_FALSE(shown("FI_TSOffset"));
+  EXPECT_FALSE(shown("FI_TSLimit"));
+  Click("FI_AccessedToggle");
+  Pick("FI_AccessedList", 15);
+  EXPECT_TRUE(shown("FI_TSOffset"));
+  EXPECT_TRUE(shown("FI_TSLimit"));
+  Click("FI_Limit");
+  EXPECT_FALSE(shown("FI_TSLimit"));
+  Pick("FI_AccessedList", 16);
+  EXPECT_TRUE(shown("FI_TSRandom"));
+  EXPECT_FALSE(shown("FI_TSOffset"));
+  Click("FI_AccessedToggle");
+  EXPECT_EQ(root_->Files.AccessedList, 16);
+  EXPECT_FALSE(shown("FI_TSRandom"));
+}
+
+TEST_F(MainWindowTest, DateTimeBoxEnablesTheRowsAndPages) {
+  root_->Files.DateTime = false;
+  root_->Files.PhotoToggle = true;
+  root_->Files.PhotoList = 15;
+  FillWithFileAndFolder();
+  for (const char* name : {"FI_CreatedDate", "FI_CreatedTime", "FI_CreatedToggle", "FI_PhotoList", "FI_LCreated",
+                           "FI_OffsetDay", "FI_MaskYear", "FI_LimitDateMin", "FI_RandomStrict", "FI_LFileHint"}) {
+    EXPECT_FALSE(Find<QWidget>(name).isEnabled()) << name;
+  }
+  EXPECT_TRUE(Pages("FI_Selector").isPageVisible(&Page("FI_TSOffset")));
+  Click("FI_DateTime");
+  for (const char* name : {"FI_CreatedDate", "FI_CreatedTime", "FI_CreatedToggle", "FI_PhotoList", "FI_OffsetDay",
+                           "FI_MaskYear", "FI_LimitDateMin", "FI_RandomStrict"}) {
+    EXPECT_TRUE(Find<QWidget>(name).isEnabled()) << name;
+  }
+  EXPECT_FALSE(Find<QWidget>("FI_PhotoDate").isEnabled());
+  EXPECT_FALSE(Find<QWidget>("FI_CreatedList").isEnabled());
+}
+
+TEST_F(MainWindowTest, CopyButtonsNeedAFolderAndCompressNeedsNtfs) {
+  Fill({MakeFile("a.txt")});
+  EXPECT_FALSE(Find<QWidget>("FI_ButAttributes").isEnabled());
+  EXPECT_FALSE(Find<QWidget>("FI_ButDateTime").isEnabled());
+  EXPECT_FALSE(Find<QWidget>("FI_Compress").isEnabled());
+  EXPECT_FALSE(Find<QWidget>("FO_Index").isEnabled());
+  Fill({MakeFile("a.txt"), MakeFolder("d")});
+  EXPECT_TRUE(Find<QWidget>("FI_ButAttributes").isEnabled());
+  EXPECT_TRUE(Find<QWidget>("FI_ButDateTime").isEnabled());
+}
+
+TEST_F(MainWindowTest, FilterIndicatorFollowsTheFilterSwitches) {
+  root_->Files.Filter.name = true;
+  FillWithFileAndFolder();
+  EXPECT_FALSE(Find<QLabel>("FI_Config").isHidden());
+  EXPECT_TRUE(Find<QLabel>("FO_Config").isHidden());
+  EXPECT_TRUE(Find<QWidget>("FI_ButAdvanced").isEnabled());
+}
+
+TEST_F(MainWindowTest, AdvancedShowsTheFilterDialogThenFollowsItsSwitches) {
+  FillWithFileAndFolder();
+  QDialog file_filter;
+  // What the dialog stores when it closes.
+  QObject::connect(&file_filter, &QDialog::finished, [this] { root_->Files.Filter.Size = true; });
+  window_->SetCompanionWindows(nullptr, &file_filter, nullptr);
+  EXPECT_TRUE(Find<QLabel>("FI_Config").isHidden());
+  QTimer::singleShot(0, &file_filter, &QDialog::accept);
+  Click("FI_ButAdvanced");
+  EXPECT_FALSE(Find<QLabel>("FI_Config").isHidden());
+  Click("FO_ButAdvanced");
+  EXPECT_TRUE(Find<QLabel>("FO_Config").isHidden());
+}
+
+TEST_F(MainWindowTest, AttributeCopyCarriesGrayedStates) {
+  FillWithFileAndFolder();
+  Find<TriStateCheckBox>("FO_ReadOnly").setState(cbChecked);
+  Find<TriStateCheckBox>("FO_Hidden").setState(cbGrayed);
+  Find<TriStateCheckBox>("FO_System").setState(cbUnchecked);
+  Pick("FO_NameList", List("FO_NameList").codes().back());
+  const std::int32_t file_names = root_->Files.NameList;
+  Click("FI_ButAttributes");
+  for (const char* name : {"ReadOnly", "Hidden", "Archive", "System", "Compress", "Index"}) {
+    EXPECT_EQ(Find<TriStateCheckBox>(("FI_" + std::string(name)).c_str()).state(),
+              Find<TriStateCheckBox>(("FO_" + std::string(name)).c_str()).state())
+        << name;
+  }
+  EXPECT_EQ(root_->Files.readonly, cbChecked);
+  EXPECT_EQ(root_->Files.Hidden, cbGrayed);
+  EXPECT_EQ(root_->Files.NameList, file_names);
+  EXPECT_TRUE(root_->Run.Changed);
+}
+
+TEST_F(MainWindowTest, DateTimeCopyCarriesRowsMasksOffsetsAndLimits) {
+  root_->Folders.CreatedToggle = true;
+  root_->Folders.RandomStrict = false;
+  root_->Folders.DateTime = false;
+  FillWithFileAndFolder();
+  Edit("FI_ModifiedDate", QDateTime(QDate(2001, 2, 3), QTime(0, 0), Qt::UTC));
+  Edit("FI_ModifiedTime", QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC));
+  Picker("FI_AccessedTime").setChecked(false);
+  Click("FI_MaskHour");
+  Find<QLineEdit>("FI_OffsetYear").setText(QStringLiteral("-3"));
+  Click("FI_Limit");
+  Click("FI_LimitMaxForce");
+  Click("FO_ButDateTime");
+  EXPECT_TRUE(root_->Folders.DateTime);
+  EXPECT_EQ(ToMilliseconds(root_->Folders.ModifiedDT), ToMilliseconds(root_->Files.ModifiedDT));
+  EXPECT_FALSE(root_->Folders.AccessedTime);
+  EXPECT_FALSE(root_->Folders.MaskHour);
+  EXPECT_EQ(root_->Folders.OffsetYear, -3);
+  EXPECT_TRUE(root_->Folders.Limit);
+  EXPECT_TRUE(root_->Folders.LimitMaxForce);
+  EXPECT_TRUE(root_->Folders.CreatedToggle);
+  EXPECT_FALSE(root_->Folders.RandomStrict);
+  EXPECT_TRUE(Find<QPushButton>("MN_ButApply").isEnabled());
+}
+
+TEST_F(MainWindowTest, RowValueJoinsDatePickerDayAndTimePickerTime) {
+  FillWithFileAndFolder();
+  Picker("FI_CreatedDate").setValue(*EncodeDateTime({2024, 3, 5, 8, 0, 0, 0}));
+  Picker("FI_CreatedTime").setValue(*EncodeDateTime({1999, 1, 1, 13, 45, 30, 250}));
+  Picker("FI_LimitDateMin").setValue(*EncodeDateTime({1980, 1, 1, 10, 0, 0, 0}));
+  window_->StoreAllControls(nullptr);
+  EXPECT_EQ(DecodeDateTime(root_->Files.CreatedDT), (CalendarTime{2024, 3, 5, 13, 45, 30, 0}));
+  EXPECT_EQ(DecodeDateTime(root_->Files.LimitDateMin), (CalendarTime{1980, 1, 1, 10, 0, 0, 0}));
+}
+
+TEST_F(MainWindowTest, GivingAPickerAValueTicksItsBox) {
+  root_->Files.ModifiedDate = false;
+  FillWithFileAndFolder();
+  EXPECT_FALSE(Picker("FI_ModifiedDate").isChecked());
+  Edit("FI_ModifiedDate", QDateTime(QDate(2010, 6, 7), QTime(0, 0), Qt::UTC));
+  EXPECT_TRUE(Picker("FI_ModifiedDate").isChecked());
+  EXPECT_TRUE(root_->Files.ModifiedDate);
+  EXPECT_EQ(DecodeDateTime(root_->Files.ModifiedDT).year, 2010);
+}
+
+}  // namespace
+}  // namespace stampwise::ui::testing
