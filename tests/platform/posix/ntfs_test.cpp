@@ -101,8 +101,12 @@ TEST_F(NtfsTest, FolderCompressionIsSetAndCleared) {
   EXPECT_NE(FindEntry(U16(folder / "inside.jpg"))->attributes & kAttrCompressed, 0u);
   ASSERT_TRUE(ReplaceFileContents(U16(folder / "inside.jpg"), testing::Bytes("new")));
   EXPECT_NE(FindEntry(U16(folder / "inside.jpg"))->attributes & kAttrCompressed, 0u);
+  // Setting the other attributes keeps the compression they do not name.
+  ASSERT_TRUE(SetFileAttributes(U16(folder), kAttrHidden));
+  EXPECT_NE(StoredAttrib(folder) & kAttrCompressed, 0u);
   ASSERT_TRUE(handle->SetCompression(false));
   EXPECT_EQ(StoredAttrib(folder) & kAttrCompressed, 0u);
+  EXPECT_NE(StoredAttrib(folder) & kAttrHidden, 0u);
 }
 
 TEST_F(NtfsTest, CompressionOfAnExistingFileIsNotClaimed) {
