@@ -57,13 +57,17 @@ void AttributesDrawing(QPainter& p, const QColor& ink, const QColor& accent) {
   Arrow(p, accent, QPointF(0.8, 8), QPointF(5, 8));
 }
 
-void DateTimeDrawing(QPainter& p, const QColor& ink, const QColor& accent) {
-  p.setPen(QPen(ink, 1.2));
+void ClockFace(QPainter& p, const QColor& ink, const QColor& accent, QPointF centre, double radius) {
+  p.setPen(QPen(ink, radius * 0.24));
   p.setBrush(Qt::white);
-  p.drawEllipse(QPointF(10.5, 8), 5, 5);
-  p.setPen(QPen(accent, 1.4, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(10.5, 8), QPointF(10.5, 4.8));
-  p.drawLine(QPointF(10.5, 8), QPointF(13, 9.5));
+  p.drawEllipse(centre, radius, radius);
+  p.setPen(QPen(accent, radius * 0.28, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(centre, centre + QPointF(0, -radius * 0.64));
+  p.drawLine(centre, centre + QPointF(radius * 0.5, radius * 0.3));
+}
+
+void DateTimeDrawing(QPainter& p, const QColor& ink, const QColor& accent) {
+  ClockFace(p, ink, accent, QPointF(10.5, 8), 5);
   Arrow(p, accent, QPointF(0.6, 8), QPointF(4.6, 8));
 }
 
@@ -104,12 +108,7 @@ void AboutDrawing(QPainter& p, const QColor& ink, const QColor& accent) {
   p.setPen(QPen(accent, 0.5));
   p.setBrush(Qt::NoBrush);
   p.drawRect(QRectF(2.6, 2.6, 10.8, 10.8));
-  p.setPen(QPen(ink, 0.7));
-  p.setBrush(Qt::white);
-  p.drawEllipse(QPointF(8, 8), 4, 4);
-  p.setPen(QPen(accent, 0.8, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(8, 8), QPointF(8, 5.2));
-  p.drawLine(QPointF(8, 8), QPointF(10.2, 9.2));
+  ClockFace(p, ink, accent, QPointF(8, 8), 4);
 }
 
 }  // namespace

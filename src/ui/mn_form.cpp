@@ -59,6 +59,9 @@ TMN_Form::TMN_Form(TData& root, QWidget* parent) : QWidget(parent), root_(root) 
   setFixedSize(kClientSize);
   setFont(WindowFont());
   BuildMainControls();
+  // The idle look until the fill refreshes everything.
+  UpdateMainControls();
+  UpdateReportControls(true);
 }
 
 TMN_Form::~TMN_Form() = default;
@@ -250,7 +253,8 @@ void TMN_Form::UpdateSettingsControls(bool P_Enabled) {
 }
 
 void TMN_Form::DetectControlChanges(QObject* sender) {
-  if (root_.Run.StartInit) return;
+  // Before the fill the controls show their designed state, not the records.
+  if (root_.Run.StartInit || !filled_) return;
   if (sender == RS_OtherDetail) {
     if (root_.Run.Processing) root_.Settings.OtherDetail = RS_OtherDetail->isChecked();
     return;

@@ -28,7 +28,10 @@ class QTextEdit;
 namespace stampwise {
 class StartupSequence;
 class TData;
+namespace platform {
+class Registry;
 }
+}  // namespace stampwise
 
 namespace stampwise::ui {
 
@@ -55,8 +58,9 @@ class TMN_Form : public QWidget, public MainWindowPort {
   Q_INVOKABLE void UpdateControls(bool P_Enabled);
   Q_INVOKABLE void StoreAllControls(QObject* sender = nullptr);
   void DetectControlChanges(QObject* sender);
-  // Whether the window has been filled from the records; closing an unfilled window stores
-  // nothing.
+  // Whether the window has been filled from the records. Until then the controls do not show
+  // the records, so nothing is stored from them: not by a change, a copy, a Save button,
+  // StoreAllControls or closing.
   bool IsFilled() const { return filled_; }
 
   // report_window is hidden when this window closes; the filter dialogs open modally from the
@@ -98,6 +102,7 @@ class TMN_Form : public QWidget, public MainWindowPort {
   void CopyBetweenTabs(QObject* button, bool to_folder, TabCopy copy);
   void GS_ButFileSaveClick();
   void GS_ButFolderSaveClick();
+  void SaveGroup(void (TMN_Form::*store)(QObject*), void (TData::*write)(platform::Registry&));
 
   // Refresh steps of the window itself; the property tabs have their own rules.
   void UpdateMainControls();

@@ -94,6 +94,7 @@ void TMN_Form::LoadSettingsControls() {
 }
 
 void TMN_Form::StoreAllControls(QObject* sender) {
+  if (!filled_) return;
   StoreFileControls(sender);
   StoreFolderControls(sender);
   StoreReportControls();
@@ -126,6 +127,7 @@ void TMN_Form::CopyDateTime(QObject* button) {
 }
 
 void TMN_Form::CopyBetweenTabs(QObject* button, bool to_folder, TabCopy copy) {
+  if (!filled_) return;
   if (to_folder) {
     StoreFileControls(button);
     copy(file_, folder_);
@@ -139,18 +141,16 @@ void TMN_Form::CopyBetweenTabs(QObject* button, bool to_folder, TabCopy copy) {
   UpdateControls(true);
 }
 
-void TMN_Form::GS_ButFileSaveClick() {
-  const auto registry = platform::OpenUserRegistry();
-  StoreFileControls(sender());
-  root_.WriteFileConfig(*registry);
-  StoreSettingsControls();
-  root_.WriteSettingsConfig(*registry);
-}
+void TMN_Form::GS_ButFileSaveClick() { SaveGroup(&TMN_Form::StoreFileControls, &TData::WriteFileConfig); }
 
-void TMN_Form::GS_ButFolderSaveClick() {
+void TMN_Form::GS_ButFolderSaveClick() { SaveGroup(&TMN_Form::StoreFolderControls, &TData::WriteFolderConfig); }
+
+// A Save button writes its group and the program settings at once, whatever the boxes say.
+void TMN_Form::SaveGroup(void (TMN_Form::*store)(QObject*), void (TData::*write)(platform::Registry&)) {
+  if (!filled_) return;
   const auto registry = platform::OpenUserRegistry();
-  StoreFolderControls(sender());
-  root_.WriteFolderConfig(*registry);
+  (this->*store)(sender());
+  (root_.*write)(*registry);
   StoreSettingsControls();
   root_.WriteSettingsConfig(*registry);
 }

@@ -166,7 +166,16 @@ TEST_F(MainWindowTest, OffsetTextsStoreTheirValue) {
   }
 }
 
-TEST_F(MainWindowTest, ClosingUnfilledStoresNothing) {
+TEST_F(MainWindowTest, UnfilledWindowStoresNothing) {
+  root_->Files.OffsetDay = 7;
+  root_->Files.Hidden = cbChecked;
+  Click("FI_Hidden");
+  Click("FO_ButAttributes");
+  window_->StoreAllControls(nullptr);
+  EXPECT_EQ(root_->Files.OffsetDay, 7);
+  EXPECT_EQ(root_->Files.Hidden, cbChecked);
+  EXPECT_FALSE(root_->Run.Changed);
+  Click("GS_ButFileSave");
   window_->close();
   EXPECT_FALSE(std::filesystem::exists(registry_file_));
 }

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include "lang/language_file.h"
 #include "main_window_fixture.h"
 #include "ui/translate_forms.h"
 
@@ -106,6 +107,33 @@ TEST(TranslateForms, SetStringPropertyIgnoresEmptyTextsAndComponentsWithoutThePr
   EXPECT_EQ(edit.toolTip(), QStringLiteral("tip"));
   SetStringProperty(edit, QStringLiteral("Hint"), QString());
   EXPECT_EQ(edit.toolTip(), QStringLiteral("tip"));
+}
+
+}  // namespace
+}  // namespace stampwise::ui::testing
+
+namespace stampwise::ui::testing {
+namespace {
+
+class LanguageFileTest : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    SetLanguageFile(std::nullopt);
+    MainWindowTest::TearDown();
+  }
+};
+
+TEST_F(LanguageFileTest, ShowingTheWindowAppliesItsSectionOfTheFile) {
+  SetLanguageFile(LanguageDocument::Parse(std::u16string_view(
+      u"[misc]\r\n[mn_form]\r\nmn_form.fi_readonly.caption = Lecture seule \r\nMN_Form.MN_ButOK.Hint=Valider\r\n")));
+  window_->show();
+  EXPECT_EQ(Find<QCheckBox>("FI_ReadOnly").text(), QStringLiteral("Lecture seule"));
+  EXPECT_EQ(Find<QPushButton>("MN_ButOK").toolTip(), QStringLiteral("Valider"));
+}
+
+TEST_F(LanguageFileTest, WithoutAFileTheDesignedTextsStay) {
+  window_->show();
+  EXPECT_EQ(Find<QCheckBox>("FI_ReadOnly").text(), QStringLiteral("Read-only"));
 }
 
 }  // namespace
