@@ -4,7 +4,8 @@
 # report window ends up holding 101,000 rows. The window runs offscreen and is driven by its
 # STAMPWISE_AUTORUN hook (see src/ui/processing_autorun.cpp), which starts the run as soon as
 # the event loop runs and ends the program after it.
-# Goal: window time at most 1.5 times the console's.
+# Goal: window time at most 1.5 times the console's; Cancel pressed during the run ends it
+# within 100 ms.
 # Usage: bench/ui/run.sh   (BUILD names the build folder, BENCH_DIR the work folder)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -55,3 +56,7 @@ echo "simulated run over 101,000 items, detailed logging on"
 echo "  stampwise-run:          ${console_seconds} s, ${console_kib} KiB peak"
 echo "  stampwise (offscreen):  ${window_seconds} s, ${window_kib} KiB peak (101,000 report rows)"
 echo "  ratio window/console:   $(awk "BEGIN { printf \"%.2f\", $window_seconds / ($console_seconds > 0 ? $console_seconds : 0.001) }")  (goal <= 1.5)"
+cancel_line=$(env STAMPWISE_AUTORUN=simulate STAMPWISE_AUTORUN_CANCEL_MS=300 \
+  STAMPWISE_AUTORUN_SET="$(printf '%s\n' "${overrides[@]}")" "$window" "$selection" 2>&1 >/dev/null |
+  grep 'cancel took effect' || echo 'cancel: no figure')
+echo "  Cancel pressed 300 ms into the run: $cancel_line  (goal <= 100 ms)"

@@ -227,18 +227,18 @@ void FilterDialog::ApplyCommonRules() {
   name_list_->setEnabled(names);
 }
 
-bool FilterDialog::ValidateDates() const {
+bool FilterDialog::ValidateDates() {
   if (!dt_->isChecked() || !IsDateRange(dt_list_->selectedCode())) return true;
   const TDateTime minimum = CombineDayAndTime(dt_date_min_->value(), dt_time_min_->value());
   const TDateTime maximum = CombineDayAndTime(dt_date_max_->value(), dt_time_max_->value());
   if (minimum <= maximum) return true;
-  ShowInformationBox(const_cast<FilterDialog*>(this), ToQString(Messages().MSG_GLDateMinMax));
+  ShowInformationBox(this, ToQString(Messages().MSG_GLDateMinMax));
   return false;
 }
 
-bool FilterDialog::ValidateExceptions(const std::u16string& exclude_all_message) const {
+bool FilterDialog::ValidateExceptions(const std::u16string& exclude_all_message) {
   if (!name_exclude_->isChecked() || name_list_->topLevelItemCount() > 0) return true;
-  ShowInformationBox(const_cast<FilterDialog*>(this), ToQString(exclude_all_message));
+  ShowInformationBox(this, ToQString(exclude_all_message));
   return false;
 }
 

@@ -68,8 +68,8 @@ class FilterDialog : public QDialog {
   void StoreCommon(Filter& filter) const;
   void ApplyCommonRules();
   // The checks of both dialogs: the date range, then the empty list when excluding.
-  bool ValidateDates() const;
-  bool ValidateExceptions(const std::u16string& exclude_all_message) const;
+  bool ValidateDates();
+  bool ValidateExceptions(const std::u16string& exclude_all_message);
 
   void DetectControlChanges();
   // Runs after filling and after every change.
@@ -114,7 +114,7 @@ class FilterDialog : public QDialog {
  private:
   void OnPathsDropped(const QStringList& paths);
   void OKClick();
-  virtual bool Validate() const = 0;
+  virtual bool Validate() = 0;
   virtual void Store() = 0;
 };
 

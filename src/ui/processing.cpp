@@ -31,6 +31,7 @@ namespace stampwise::ui {
 namespace {
 
 constexpr double kProgressPeriodDays = 0.25 / 86400.0;
+constexpr qint64 kEventPeriodMs = 10;
 
 template <typename T>
 T* Find(QWidget& window, const char* name) {
@@ -145,7 +146,7 @@ bool ProcessingController::ExecuteRun() {
   QCoreApplication::processEvents();
   UpdateControls(false);
   TRun& run = data_.Run;
-  if (run.Simulate) report_.show();
+  if (run.Simulate) ShowReport();
   if (simulate_ != nullptr) {
     const QSignalBlocker quiet(simulate_);
     simulate_->setChecked(run.Simulate);
@@ -177,7 +178,13 @@ void ProcessingController::RunEngine() {
   TProcess(context).Execute();
 }
 
-void ProcessingController::HandlePendingEvents() { QCoreApplication::processEvents(); }
+void ProcessingController::HandlePendingEvents() {
+  // Asked before every entry of a walk; looking at the event queue once per period keeps Cancel
+  // and repainting as prompt to the eye at a fraction of the cost.
+  if (events_clock_.isValid() && !events_clock_.hasExpired(kEventPeriodMs)) return;
+  QCoreApplication::processEvents();
+  events_clock_.start();
+}
 
 bool ProcessingController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == &main_ && event->type() == QEvent::Close && running_) {
@@ -255,7 +262,12 @@ void ProcessingController::Log_Messages(std::uint32_t P_State) {
   report_.Log_Messages(P_State);
 }
 
-void ProcessingController::RS_ButDetailsClick() {
+void ProcessingController::RS_ButDetailsClick() { ShowReport(); }
+
+void ProcessingController::ShowReport() {
+  // The report window first opens centred on the main window; later it keeps its place.
+  if (!report_placed_) CentreOver(report_, &main_);
+  report_placed_ = true;
   report_.show();
   report_.raise();
 }

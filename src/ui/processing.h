@@ -8,6 +8,7 @@
 //   void StoreAllControls()              copies every control into the records
 //   void UpdateControls(bool P_Enabled)  refreshes title, buttons and tabs (false: busy)
 // Closing the main window during a run cancels the run; the window closes when the run is over.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <cstdint>
@@ -68,6 +69,7 @@ class ProcessingController : public QObject {
   void AppendLines(const std::vector<SummaryLine>& lines);
   void ShowProgress();
   void RS_ButDetailsClick();
+  void ShowReport();
   void RS_ButExportClick();
 
   TData& data_;
@@ -84,8 +86,10 @@ class ProcessingController : public QObject {
   QTextEdit* log_ = nullptr;
   QLabel* progress_ = nullptr;
   QLabel* current_ = nullptr;
+  QElapsedTimer events_clock_;
   bool running_ = false;
   bool close_requested_ = false;
+  bool report_placed_ = false;
 };
 
 }  // namespace stampwise::ui

@@ -4,7 +4,11 @@
 // records as read from the store, runs the selection through the window exactly as Apply does
 // (without the confirmation), and ends the program: 0 without failures, 1 with failures, 2 for a
 // bad override, 3 when an error ended the run. Nothing is written to the store.
+// With STAMPWISE_AUTORUN_CANCEL_MS=N, Cancel is pressed N ms into the run and the time from then
+// to the end of the run is printed on stderr.
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 
@@ -30,7 +34,16 @@ void ProcessingController::StartAutoRunIfAsked() {
     }
     data_.Run.Simulate = mode == "simulate";
     data_.Run.Changed = true;
+    bool cancel_ok = false;
+    const int cancel_ms = qEnvironmentVariableIntValue("STAMPWISE_AUTORUN_CANCEL_MS", &cancel_ok);
+    QElapsedTimer clock;
+    clock.start();
+    if (cancel_ok && cancel_ != nullptr) QTimer::singleShot(cancel_ms, cancel_, &QAbstractButton::click);
     const bool ran = ExecuteRun();
+    if (cancel_ok) {
+      std::fprintf(stderr, "cancel took effect %lld ms after it was due%s\n", clock.elapsed() - cancel_ms,
+                   data_.Run.Canceled ? "" : " (the run ended before)");
+    }
     const bool failures = data_.Run.FIFailed > 0 || data_.Run.FOFailed > 0;
     QCoreApplication::exit(!ran ? 3 : failures ? 1 : 0);
   });

@@ -99,16 +99,16 @@ void TFIF_Form::Fill() {
   name_group_->setChecked(filter.NameGroup);
 }
 
-bool TFIF_Form::Validate() const {
+bool TFIF_Form::Validate() {
   const auto minimum = SizeValue(*size_min_);
   const auto maximum = SizeValue(*size_max_);
   if (!minimum || !maximum) {
-    ShowInformationBox(const_cast<TFIF_Form*>(this), ToQString(Messages().MSG_GLNumerical));
+    ShowInformationBox(this, ToQString(Messages().MSG_GLNumerical));
     return false;
   }
   if (!ValidateDates()) return false;
   if (size_->isChecked() && size_list_->selectedCode() == kSizeBetween && *maximum < *minimum) {
-    ShowInformationBox(const_cast<TFIF_Form*>(this), ToQString(Messages().MSG_GLSizeMinMax));
+    ShowInformationBox(this, ToQString(Messages().MSG_GLSizeMinMax));
     return false;
   }
   return ValidateExceptions(Messages().MSG_FIExcludeAll);

@@ -26,7 +26,7 @@ void TFOF_Form::ApplyEnablingRules() { ApplyCommonRules(); }
 
 void TFOF_Form::Fill() { FillCommon(data_.Folders.Filter); }
 
-bool TFOF_Form::Validate() const { return ValidateDates() && ValidateExceptions(Messages().MSG_FOExcludeAll); }
+bool TFOF_Form::Validate() { return ValidateDates() && ValidateExceptions(Messages().MSG_FOExcludeAll); }
 
 void TFOF_Form::Store() { StoreCommon(data_.Folders.Filter); }
 

@@ -13,7 +13,7 @@ class TFOF_Form : public FilterDialog {
  private:
   void ApplyEnablingRules() override;
   void Fill() override;
-  bool Validate() const override;
+  bool Validate() override;
   void Store() override;
   std::u16string DropEntry(const std::u16string& path, bool is_folder) const override;
   std::u16string& StoredPlacement() override;

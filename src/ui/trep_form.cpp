@@ -12,8 +12,6 @@
 #include <QVBoxLayout>
 
 #include "engine/report_files.h"
-#include "platform/file_system.h"
-#include "platform/paths.h"
 #include "shell/global_data.h"
 #include "ui/dialog_common.h"
 #include "ui/report_model.h"
@@ -28,12 +26,6 @@ constexpr int kFolderColumns = 11;
 constexpr int kOldValueColumns[] = {3, 5, 7, 9, 11};
 constexpr int kSplitterHeight = 8;
 constexpr qint64 kFlushPeriodMs = 100;
-
-// An item is a folder when a folder exists at its path.
-ItemKind KindOnDisk(const std::u16string& path) {
-  const auto entry = platform::FindEntry(platform::ExcludeTrailingDelimiter(path));
-  return entry && (entry->attributes & platform::kAttrDirectory) != 0 ? ItemKind::Folder : ItemKind::File;
-}
 
 QStringList Captions(ItemKind kind) {
   QStringList captions;
@@ -168,7 +160,9 @@ void TREP_Form::Log_Messages(std::uint32_t P_State) {
       const TLog& log = data_.Log;
       const bool listed = log.Success && (data_.Settings.OtherDetail || data_.Run.Simulate);
       if (!listed && log.Success) break;
-      const ItemKind kind = KindOnDisk(log.FullName);
+      // The run has just read the item from the disk; asking the disk again would double the
+      // cost of a detailed run.
+      const ItemKind kind = data_.Current.IsFile ? ItemKind::File : ItemKind::Folder;
       if (listed) {
         ReportModel& model = kind == ItemKind::Folder ? *folder_success_ : *file_success_;
         const std::vector<std::u16string> row = SuccessRow(kind, log);
@@ -221,11 +215,7 @@ void TREP_Form::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
 }
 
-void TREP_Form::RestorePlacement() {
-  if (!placed_once_) CentreOver(*this, parentWidget());
-  placed_once_ = true;
-  RestoreWindowPlacement(*this, data_.Settings.PosREP, true);
-}
+void TREP_Form::RestorePlacement() { RestoreWindowPlacement(*this, data_.Settings.PosREP, true); }
 
 void TREP_Form::StorePlacement() { data_.Settings.PosREP = WindowPlacementText(*this, true); }
 

@@ -38,10 +38,6 @@ class TREP_Form : public QWidget {
   QStringList FileFailures() const;
   QStringList FolderFailures() const;
 
-  // Whether a failure has coloured the splitter of a tab since the run started.
-  bool FileSplitterMarked() const { return file_marked_; }
-  bool FolderSplitterMarked() const { return folder_marked_; }
-
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
@@ -69,7 +65,6 @@ class TREP_Form : public QWidget {
   QPushButton* REP_ButClose = nullptr;
   bool file_marked_ = false;
   bool folder_marked_ = false;
-  bool placed_once_ = false;
   QElapsedTimer flush_clock_;
 };
 

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "lang/language_file.h"
 #include "shell/global_data.h"
 #include "ui/tcfm_form.h"
 
@@ -51,6 +52,18 @@ TEST(ConfirmDialogTest, TextsAndEscape) {
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ConfirmDialogTest, TranslatedFromItsSectionEachTimeItIsShown) {
+  SetLanguageFile(LanguageDocument::Parse(std::u16string_view(
+      u"[CFM_Form]\nCFM_Form.Caption=Bestätigung\nCFM_Form.CFM_ButCancel.Caption=Abbrechen\n")));
+  TData data;
+  TCFM_Form dialog(data);
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Bestätigung"));
+  EXPECT_EQ(dialog.findChild<QPushButton*>("CFM_ButCancel")->text(), "Abbrechen");
+  EXPECT_EQ(dialog.findChild<QPushButton*>("CFM_ButOK")->text(), "OK");
+  SetLanguageFile(std::nullopt);
 }
 
 }  // namespace

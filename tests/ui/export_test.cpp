@@ -37,6 +37,7 @@ class ExportTest : public ::testing::Test {
   void Item(const std::filesystem::path& path, bool success) {
     data_.Log.Initialize(U16(path));
     data_.Log.Success = success;
+    data_.Current.IsFile = !std::filesystem::is_directory(path);
     data_.Log.New.NameCase = U16(path);
     report_.Log_Messages(1);
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -265,6 +266,22 @@ TEST_F(FilterDialogTest, ExceptionListActions) {
   EXPECT_FALSE(action("SelectAll")->isEnabled());
   EXPECT_FALSE(action("ClearAll")->isEnabled());
   EXPECT_TRUE(action("Add")->isEnabled());
+}
+
+TEST_F(FilterDialogTest, ShortcutsActOnTheFocusedList) {
+  data_.Files.Filter.name = true;
+  data_.Files.Filter.NameList = {u"a", u"b", u"c"};
+  auto dialog = Open<TFIF_Form>();
+  Child<QTabWidget>(*dialog, "FIF_Selector").setCurrentIndex(1);
+  auto& list = Child<ExceptionList>(*dialog, "FIF_NameList");
+  QApplication::setActiveWindow(dialog.get());
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(list.selectedItems().size(), 3);
+  QTest::keyClick(&list, Qt::Key_Delete);
+  EXPECT_EQ(list.topLevelItemCount(), 0);
+  QTest::keyClick(&list, Qt::Key_Insert);
+  EXPECT_EQ(list.Texts(), QStringList{"New item..."});
 }
 
 TEST_F(FilterDialogTest, FolderDialogCaptionsCarryNoMarks) {

@@ -37,6 +37,7 @@ class ReportWindowTest : public ::testing::Test {
     TLog& log = data_.Log;
     log.Initialize(U16(path));
     log.Success = success;
+    data_.Current.IsFile = !std::filesystem::is_directory(path);
     log.Old.Attributes = u"-H----";
     log.New.Attributes = u"------";
     log.New.NameCase = U16(path);
