@@ -9,6 +9,10 @@ namespace stampwise::platform {
 // system cannot tell.
 std::u16string ExecutableFolder();
 
+// The current working folder, without a trailing delimiter unless it is a root; empty when the
+// system cannot tell.
+std::u16string WorkingFolder();
+
 // The program's arguments after its name, in the form PathFromNative takes: POSIX gives argv as
 // it stands; Windows reads the UTF-16 command line, so no name is lost to the ANSI code page.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);

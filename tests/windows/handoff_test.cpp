@@ -1,5 +1,6 @@
 #include "platform/handoff.h"
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,38 @@ bool CanCreateWindows() {
   return true;
 }
 
+// The launcher's side on a thread of its own: creates the event, waits for the signal and sends
+// the text; the reply is -1 when nothing was sent and -2 when the sending failed.
+class LauncherThread {
+ public:
+  LauncherThread(const std::u16string& name, std::u16string text)
+      : event_(CreateHandoffEvent(name)), text_(std::move(text)), thread_([this] { Send(); }) {}
+
+  // Ends the wait of a launcher whose program will never signal.
+  void GiveUp() { given_up_ = true; }
+  std::int32_t Reply() {
+    thread_.join();
+    return reply_;
+  }
+
+ private:
+  void Send() {
+    try {
+      if (event_->WaitForSignal(60s, [this] { return !given_up_; })) {
+        reply_ = event_->SendText(text_, 60s);
+      }
+    } catch (const HandoffError&) {
+      reply_ = -2;
+    }
+  }
+
+  std::unique_ptr<HandoffEvent> event_;
+  std::u16string text_;
+  std::atomic<bool> given_up_{false};
+  std::int32_t reply_ = -1;
+  std::jthread thread_;
+};
+
 class WindowsHandoff : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -60,34 +93,49 @@ TEST_F(WindowsHandoff, TextFromAnotherThreadArrivesAndTheHandlerAnswers) {
   const std::u16string name = UniqueEventName();
   const std::u16string sent = u"0\u00a0C:\\Photos\\\u00e9t\u00e9.jpg|D:\\|";
   EXPECT_FALSE(HandoffEventExists(name));
-  auto event = CreateHandoffEvent(name);
+  LauncherThread launcher(name, sent);
   EXPECT_TRUE(HandoffEventExists(name));
   EXPECT_THROW(CreateHandoffEvent(name), HandoffError);
 
-  std::int32_t reply = -1;
-  std::atomic<bool> given_up{false};
-  std::jthread launcher([&] {
-    try {
-      if (event->WaitForSignal(60s, [&] { return !given_up; })) reply = event->SendText(sent, 60s);
-    } catch (const HandoffError&) {
-      reply = -2;
-    }
-  });
   auto receiver = SignalHandoffEvent(name);
-  given_up = !receiver;
+  if (!receiver) launcher.GiveUp();
   ASSERT_TRUE(receiver);
-  EXPECT_EQ(receiver->PollDescriptor(), -1);
   std::u16string text;
-  const HandoffState state = PollUntilDone(*receiver, text, 7);
-  launcher.join();
-  EXPECT_EQ(state, HandoffState::Received);
+  EXPECT_EQ(PollUntilDone(*receiver, text, 7), HandoffState::Received);
   EXPECT_EQ(text, sent);
-  EXPECT_EQ(reply, 7);
+  EXPECT_EQ(launcher.Reply(), 7);
 }
 
-TEST_F(WindowsHandoff, TextFromAnotherProcessArrivesWithItsQuotesAndBackslashes) {
+TEST_F(WindowsHandoff, TextDispatchedByAnotherLoopIsAnnouncedOnThePollDescriptor) {
   const std::u16string name = UniqueEventName();
-  const std::u16string sent = u"0 \"C:\\My \\\"Photos\\\"\\\" |C:\\dir\\\\|";
+  const std::u16string sent = u"1 C:\\a.jpg|C:\\a.jpg|";
+  LauncherThread launcher(name, sent);
+  auto receiver = SignalHandoffEvent(name);
+  if (!receiver) launcher.GiveUp();
+  ASSERT_TRUE(receiver);
+  const int descriptor = receiver->PollDescriptor();
+  ASSERT_GE(descriptor, 0);
+  // The toolkit's loop: it dispatches every message of the thread and watches the descriptor.
+  bool announced = false;
+  for (int round = 0; round < 6000 && !announced; ++round) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(static_cast<SOCKET>(descriptor), &readable);
+    timeval pause{0, 10'000};
+    announced = select(0, &readable, nullptr, nullptr, &pause) == 1;
+  }
+  EXPECT_TRUE(announced);
+  std::u16string text;
+  EXPECT_EQ(PollUntilDone(*receiver, text, 7), HandoffState::Received);
+  EXPECT_EQ(text, sent);
+  EXPECT_EQ(launcher.Reply(), 1);
+}
+
+TEST_F(WindowsHandoff, TextFromAnotherProcessArrivesWithItsQuotesBackslashesAndLetters) {
+  const std::u16string name = UniqueEventName();
+  const std::u16string sent = u"0 \"C:\\My \\\"Photos\\\"\\\" \u00e9t\u00e9 \u2603|C:\\dir\\\\|";
   testing::TempDir dir;
   const std::wstring reply_file = (dir / "reply.txt").wstring();
   auto sender = LaunchProgram(ExecutableFolder() + u"\\windows_handoff_sender.exe",

@@ -6,8 +6,8 @@
 # Usage: interop.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR   (WINEPREFIX set, the prefix booted)
 set -euo pipefail
 
-linux_run="$1/src/app/run/stampwise-run"
-windows_run="$2/src/app/run/stampwise-run.exe"
+linux_run=$(realpath -m "$1/src/app/run/stampwise-run")
+windows_run=$(realpath -m "$2/src/app/run/stampwise-run.exe")
 wine=/usr/lib/wine/wine64
 if [ ! -x "$linux_run" ] || [ ! -f "$windows_run" ]; then
   echo "interop: skipped, it needs both $linux_run and $windows_run"
@@ -25,7 +25,7 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 linux() { env TZ=UTC LC_ALL=C STAMPWISE_REGISTRY="${linux_store:-$work/empty.reg}" "$linux_run" "$@"; }
 # Wine says so on stderr whenever a volume's serial is asked of the Z: drive; only that is dropped.
 windows() {
-  env TZ=UTC LC_ALL=C "$wine" "$windows_run" "$@" 2> >(grep -v 'FS volume label and serial' >&2)
+  env TZ=UTC LC_ALL=C.UTF-8 "$wine" "$windows_run" "$@" 2> >(grep -v 'FS volume label and serial' >&2)
 }
 
 check() {  # what, expected, actual
@@ -67,6 +67,13 @@ check "Linux reads the attributes Windows wrote" "RH" \
 check "Linux reads system as Windows wrote it" "S" \
   "$(old_attributes linux "$work/from-windows.txt" "$work/report-3" | cut -c4)"
 
+# Names beyond ASCII, in the argument and in the working folder, reach the Windows build whole.
+mkdir -p "$work/été"
+echo x >"$work/été/ünïcode ☃.txt"
+(cd "$work/été" && windows --set 'File Settings\Hidden=1' 'ünïcode ☃.txt' >/dev/null)
+check "a relative name beyond ASCII" "-H" \
+  "$(old_attributes linux "$work/été/ünïcode ☃.txt" "$work/report-u" | cut -c1-2)"
+
 # A whole folder restamped and re-attributed by the Windows build, its photo redated.
 mkdir -p "$work/tree/sub"
 echo x >"$work/tree/sub/note.txt"
@@ -88,6 +95,35 @@ check "photo redated" "2012:12:12 12:12:12" \
 check "folders and files hidden" "-H -H -H -H" "$(for item in tree tree/sub tree/photo.jpg tree/sub/note.txt; do
   old_attributes linux "$work/$item" "$work/report-h-${item//\//-}" 2>/dev/null | cut -c1-2 | tr '\n' ' '
 done | sed 's/ $//')"
+
+# A drive root: what lies in it is processed, the root itself is not, and the bare drive "Q:"
+# is its root, never the current folder of that drive (here Q:\sub).
+mkdir -p "$work/drive/sub"
+echo x >"$work/drive/a.txt"
+echo x >"$work/drive/sub/b.txt"
+touch -d '2001-01-01 00:00:00 UTC' "$work/drive" "$work/drive/sub" "$work/drive/sub/b.txt"
+drive_link="$WINEPREFIX/dosdevices/q:"
+ln -sfn "$work/drive" "$drive_link"
+stamp_only=()
+for group in 'File Settings' 'Folder Settings'; do
+  stamp_only+=(--set "$group\DateTime=1" --set "$group\ModifiedValue=2010-10-10 10:10:10"
+    --set "$group\CreatedDate=0" --set "$group\CreatedTime=0"
+    --set "$group\AccessedDate=0" --set "$group\AccessedTime=0")
+done
+# The bare drive as a path (the front end takes it for Q:\) and in a selection text as the
+# file manager hands it over (the run driver's own rule).
+for selection in 'Q:\' 'Q:' '0 Q:|'; do
+  touch -d '2001-01-01 00:00:00 UTC' "$work/drive/a.txt"
+  if [[ $selection == *'|' ]]; then
+    (cd "$work/drive/sub" && windows "${stamp_only[@]}" --selection "$selection" >/dev/null)
+  else
+    (cd "$work/drive/sub" && windows "${stamp_only[@]}" "$selection" >/dev/null)
+  fi
+  check "drive root $selection: its file restamped, the root, the folder below and its file not" \
+    "1286705410 978307200 978307200 978307200" \
+    "$(stat -c %Y "$work/drive/a.txt" "$work/drive" "$work/drive/sub" "$work/drive/sub/b.txt" | tr '\n' ' ' | sed 's/ $//')"
+done
+rm -f "$drive_link"
 
 # A settings file as the Linux store writes it, imported by regedit, read by the Windows build.
 {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/selection_text.h"
+
 namespace stampwise::platform {
 namespace {
+
+using stampwise::AbsolutePath;
 
 struct SplitCase {
   std::u16string path;
@@ -63,6 +67,49 @@ TEST(WindowsPaths, DriveRootsAreTheDrivesAndTheSharesOnly) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsDriveRoot(c.path), c.root) << std::string(c.path.begin(), c.path.end());
+  }
+}
+
+TEST(WindowsPaths, RootsBeginAbsolutePathsOnly) {
+  const struct {
+    std::u16string path;
+    std::u16string root;
+  } cases[] = {
+      {u"C:\\Photos\\a.jpg", u"C:\\"},
+      {u"C:/Photos", u"C:/"},
+      {u"C:", u"C:\\"},
+      {u"\\\\server\\share\\dir", u"\\\\server\\share\\"},
+      {u"\\\\server\\share", u"\\\\server\\share\\"},
+      {u"C:relative", u""},
+      {u"\\on-the-current-drive", u"\\"},
+      {u"\\\\server", u""},
+      {u"relative\\a.jpg", u""},
+      {u"", u""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RootPart(c.path), c.root) << std::string(c.path.begin(), c.path.end());
+  }
+}
+
+TEST(WindowsPaths, CommandLinePathsAreMadeAbsoluteBelowTheirRoot) {
+  const struct {
+    std::u16string path;
+    std::u16string absolute;
+  } cases[] = {
+      {u"a.jpg", u"C:\\work\\a.jpg"},
+      {u".\\d\\.\\e\\", u"C:\\work\\d\\e"},
+      {u"sub/a.jpg", u"C:\\work\\sub\\a.jpg"},
+      {u"D:\\x\\\\y\\", u"D:\\x\\y"},
+      {u"D:\\", u"D:\\"},
+      {u"D:", u"D:\\"},
+      {u"\\\\server\\share\\f", u"\\\\server\\share\\f"},
+      {u"\\\\server\\share", u"\\\\server\\share\\"},
+      {u"\\x\\y", u"\\x\\y"},          // the system finds it on the current drive
+      {u"C:x", u"C:\\work\\C:x"},     // no such name: refused as missing, never guessed
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AbsolutePath(c.path, u"C:\\work"), c.absolute)
+        << std::string(c.path.begin(), c.path.end());
   }
 }
 

@@ -1,6 +1,10 @@
 // Time zone, case and locale as Windows gives them; ctest runs this suite with TZ=Europe/Berlin
-// and LC_ALL=de_DE.UTF-8, which Wine turns into the zone and the user locale.
+// and LC_ALL=C.UTF-8, which Wine turns into the zone and the user locale en-US.
+#include <windows.h>
+
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 #include "platform/calendar.h"
 #include "platform/case_mapping.h"
@@ -16,7 +20,19 @@ constexpr FileTime FromUnix(std::int64_t seconds) {
   return static_cast<FileTime>((seconds + 11644473600LL) * 10'000'000LL);
 }
 
-TEST(WindowsTimeZone, EachStampTakesTheRuleOfItsOwnDate) {
+// Wine takes the zone from TZ; Windows itself from the system settings.
+class WindowsTimeZone : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TIME_ZONE_INFORMATION zone{};
+    if (GetTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID || zone.Bias != -60 ||
+        zone.DaylightBias != -60) {
+      GTEST_SKIP() << "needs Central European Time (TZ=Europe/Berlin under Wine)";
+    }
+  }
+};
+
+TEST_F(WindowsTimeZone, EachStampTakesTheRuleOfItsOwnDate) {
   const struct {
     std::int64_t unix_seconds;
     CalendarTime local;
@@ -32,13 +48,13 @@ TEST(WindowsTimeZone, EachStampTakesTheRuleOfItsOwnDate) {
   }
 }
 
-TEST(WindowsTimeZone, MillisecondsGoToLocalAndAreDroppedBack) {
+TEST_F(WindowsTimeZone, MillisecondsGoToLocalAndAreDroppedBack) {
   const FileTime time = FromUnix(1295092800) + 1'230'000;
   EXPECT_EQ(FileTimeToLocal(time)->millisecond, 123);
   EXPECT_EQ(LocalToFileTime({2011, 1, 15, 13, 0, 0, 999}), FromUnix(1295092800));
 }
 
-TEST(WindowsTimeZone, RefusesWhatNoFileTimeCanSay) {
+TEST_F(WindowsTimeZone, RefusesWhatNoFileTimeCanSay) {
   EXPECT_FALSE(FileTimeToLocal(0x8000000000000000ull));
   EXPECT_FALSE(LocalToFileTime({1600, 12, 31, 0, 0, 0, 0}));
   EXPECT_FALSE(LocalToFileTime({2011, 2, 30, 0, 0, 0, 0}));
@@ -63,9 +79,12 @@ TEST(WindowsCaseMapping, MapsLettersIndependentlyOfTheUserLocale) {
 }
 
 TEST(WindowsLocale, ShortDateAndTimeAreTheUsersFormats) {
-  // Two-digit day and month: German Windows writes "dd.MM.yyyy", Wine "d.M.yyyy".
-  const TDateTime value = *EncodeDateTime({2011, 10, 15, 9, 8, 7, 0});
-  EXPECT_EQ(FormatShortDateTime(value), u"15.10.2011 09:08");
+  wchar_t locale[LOCALE_NAME_MAX_LENGTH] = {};
+  GetUserDefaultLocaleName(locale, LOCALE_NAME_MAX_LENGTH);
+  if (std::wstring_view(locale) != L"en-US") GTEST_SKIP() << "needs the user locale en-US";
+  // United States: "M/d/yyyy" and "h:mm tt", no seconds.
+  const TDateTime value = *EncodeDateTime({2011, 10, 5, 21, 8, 7, 0});
+  EXPECT_EQ(FormatShortDateTime(value), u"10/5/2011 9:08 PM");
 }
 
 TEST(WindowsClock, TestsFixItAndAnEmptyClockRestoresTheSystemOne) {

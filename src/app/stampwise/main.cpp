@@ -7,6 +7,7 @@
 #include "model/choice_lists.h"
 #include "model/constants.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
 #include "shell/startup.h"
@@ -40,7 +41,9 @@ int main(int argc, char** argv) {
   RunModuleStartups();
 
   std::vector<std::u16string> parameters;
-  for (int i = 1; i < argc; ++i) parameters.push_back(platform::PathFromNative(argv[i]));
+  for (const std::string& argument : platform::CommandLineArguments(argc, argv)) {
+    parameters.push_back(platform::PathFromNative(argument));
+  }
   StartupSequence startup(GlobalData(), std::move(parameters));
   if (const auto hint = startup.CheckHandoff()) {
     ui::ShowInformationBox(nullptr, ui::ToQString(*hint));

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -21,6 +23,12 @@ std::u16string ExecutableFolder() {
     target.resize(target.size() * 2);
   }
   return ExcludeTrailingDelimiter(DirectoryPart(PathFromNative(target)));
+}
+
+std::u16string WorkingFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::u16string() : PathFromNative(folder.native());
 }
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {

@@ -58,6 +58,12 @@ class Win32ItemHandle final : public ItemHandle {
     return SetFileTime(handle_.get(), &c, &a, &m) != FALSE;
   }
 
+  bool SetAccessedAndModified(FileTime accessed, FileTime modified) override {
+    const FILETIME a = ToFiletime(accessed);
+    const FILETIME m = ToFiletime(modified);
+    return SetFileTime(handle_.get(), nullptr, &a, &m) != FALSE;
+  }
+
   bool SetCompression(bool compressed) override {
     USHORT format = compressed ? COMPRESSION_FORMAT_DEFAULT : COMPRESSION_FORMAT_NONE;
     DWORD returned = 0;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/win32/handle.h"
+#include "platform/win32/wake_socket.h"
 #include "platform/win32/wide.h"
 
 namespace stampwise::platform {
@@ -12,6 +13,7 @@ namespace stampwise::platform {
 namespace {
 
 using win32::UniqueHandle;
+using win32::WakeSockets;
 using win32::Wide;
 
 // The main window's class name, by which the sender finds the program.
@@ -93,9 +95,9 @@ class Win32Program final : public LaunchedProgram {
 
 // A hidden top-level window of the main window's class, titled with the event's name, that
 // takes WM_COPYDATA for the program. A text that arrives while Poll pumps is handed over at once
-// and the handler's result is the reply; one that another message loop dispatched is kept for
-// the next Poll and answered with 1. The text is copied during the call, as the sender's buffer
-// lives only that long.
+// and the handler's result is the reply; one that another message loop dispatched (the
+// toolkit's) is kept, answered with 1 and announced on the poll descriptor, so that the loop
+// calls Poll. The text is copied during the call, as the sender's buffer lives only that long.
 class WindowReceiver final : public HandoffReceiver {
  public:
   explicit WindowReceiver(std::u16string_view name) {
@@ -116,10 +118,11 @@ class WindowReceiver final : public HandoffReceiver {
 
   bool valid() const { return window_ != nullptr; }
 
-  int PollDescriptor() const override { return -1; }
+  int PollDescriptor() const override { return wake_.ReadDescriptor(); }
 
   HandoffState Poll(const std::function<std::int32_t(std::u16string_view)>& handler) override {
     if (state_ == HandoffState::Waiting && kept_) {
+      wake_.Consume();
       handler(*kept_);
       kept_.reset();
       state_ = HandoffState::Received;
@@ -148,6 +151,7 @@ class WindowReceiver final : public HandoffReceiver {
     std::u16string text = TextOf(copy);
     if (handler_ == nullptr) {
       kept_ = std::move(text);
+      wake_.Wake();
       return 1;
     }
     state_ = HandoffState::Received;
@@ -167,6 +171,7 @@ class WindowReceiver final : public HandoffReceiver {
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
+  WakeSockets wake_;
   HWND window_ = nullptr;
   HandoffState state_ = HandoffState::Waiting;
   std::optional<std::u16string> kept_;

@@ -57,7 +57,12 @@ std::optional<RgbImage> DecodeJpeg(std::span<const std::uint8_t> data) {
   }
   UINT width = 0;
   UINT height = 0;
-  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0) return std::nullopt;
+  // A thumbnail is small; a header that claims more is not decoded into memory.
+  constexpr std::uint64_t kMostPixels = 64u << 20;
+  if (FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 ||
+      static_cast<std::uint64_t>(width) * height > kMostPixels) {
+    return std::nullopt;
+  }
   RgbImage image;
   image.width = static_cast<int>(width);
   image.height = static_cast<int>(height);

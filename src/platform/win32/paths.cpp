@@ -67,13 +67,21 @@ bool IsDriveRoot(std::u16string_view path) {
   return (keeps_delimiter ? length : last) == path.size();
 }
 
+// A bare drive ("C:") is taken as its root, as the run driver takes it; "C:x", relative to that
+// drive's current folder, has no root of its own.
 std::u16string RootPart(std::u16string_view path) {
+  if (path.size() == 2 && path[1] == u':') return IncludeTrailingDelimiter(path);
   if (path.size() >= 3 && path[1] == u':' && IsPathDelimiter(path[2])) {
     return std::u16string(path.substr(0, 3));
   }
-  const std::size_t share = ShareLength(path);
-  if (share == 0) return {};
-  return IncludeTrailingDelimiter(path.substr(0, share));
+  if (const std::size_t share = ShareLength(path); share != 0) {
+    return IncludeTrailingDelimiter(path.substr(0, share));
+  }
+  // "\x" is x at the root of the current drive, which the system resolves.
+  if (!path.empty() && IsPathDelimiter(path[0]) && (path.size() == 1 || !IsPathDelimiter(path[1]))) {
+    return std::u16string(path.substr(0, 1));
+  }
+  return {};
 }
 
 std::u16string IncludeTrailingDelimiter(std::u16string_view path) {

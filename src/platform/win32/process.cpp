@@ -27,6 +27,18 @@ std::u16string ExecutableFolder() {
   return ExcludeTrailingDelimiter(DirectoryPart(win32::Narrow16(name)));
 }
 
+std::u16string WorkingFolder() {
+  const DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) return {};
+  std::wstring folder(size, L'\0');
+  const DWORD length = GetCurrentDirectoryW(size, folder.data());
+  if (length == 0 || length >= size) return {};
+  folder.resize(length);
+  // The root keeps its delimiter, as "C:" alone would name another folder.
+  return IsDriveRoot(win32::Narrow16(folder)) ? win32::Narrow16(folder)
+                                              : ExcludeTrailingDelimiter(win32::Narrow16(folder));
+}
+
 std::vector<std::string> CommandLineArguments(int, char**) {
   int count = 0;
   const std::unique_ptr<LPWSTR, decltype(&LocalFree)> arguments(

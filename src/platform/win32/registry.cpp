@@ -126,10 +126,14 @@ class Win32Registry final : public Registry {
   std::unique_ptr<RegistryKey> OpenKey(const std::u16string& path, bool create) override {
     HKEY key = nullptr;
     const std::wstring sub_key = SubKey(path);
-    const LSTATUS status =
+    LSTATUS status =
         create ? RegCreateKeyExW(HKEY_CURRENT_USER, sub_key.c_str(), 0, nullptr, 0,
                                  KEY_READ | KEY_WRITE, nullptr, &key, nullptr)
                : RegOpenKeyExW(HKEY_CURRENT_USER, sub_key.c_str(), 0, KEY_READ | KEY_WRITE, &key);
+    // A key the user may only read is still read; its writes then fail one by one.
+    if (!create && status == ERROR_ACCESS_DENIED) {
+      status = RegOpenKeyExW(HKEY_CURRENT_USER, sub_key.c_str(), 0, KEY_READ, &key);
+    }
     if (status != ERROR_SUCCESS) return nullptr;
     return std::make_unique<Win32RegistryKey>(key);
   }

@@ -108,6 +108,16 @@ void Escape(std::string& out, std::string_view text, bool attribute) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
+      // A reader normalises these white-space characters unless they are written as references.
+      case '\r': out += "&#13;"; break;
+      case '\t':
+      case '\n':
+        if (attribute) {
+          out += c == '\t' ? "&#9;" : "&#10;";
+          break;
+        }
+        out += c;
+        break;
       case '"':
         if (attribute) {
           out += "&quot;";
