@@ -2,6 +2,7 @@
 
 #include "lang/messages.h"
 #include "model/settings_error.h"
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
 #include "shell/preset.h"
@@ -21,6 +22,10 @@ std::optional<std::u16string> StartupSequence::CheckHandoff() const {
 }
 
 void StartupSequence::CreationStep(MainWindowPort& window, platform::Registry& registry) {
+  // A store that could not be loaded stands in with the defaults; the user learns why first.
+  if (const std::u16string problem = registry.LoadProblem(); !problem.empty()) {
+    window.ShowError(problem);
+  }
   try {
     data_.ReadAllConfig(registry);
   } catch (const SettingsError& error) {

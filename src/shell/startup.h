@@ -43,8 +43,9 @@ class StartupSequence {
   // (no window, no settings), or nothing when start-up goes on.
   std::optional<std::u16string> CheckHandoff() const;
 
-  // The main window's creation step: reads the settings, then takes the single parameter or
-  // sets the event. Ends the program through the window when the event has gone.
+  // The main window's creation step: tells why the stored settings could not be loaded (the
+  // defaults are used then), reads the settings, then takes the single parameter or sets the
+  // event. Ends the program through the window when the event has gone.
   void CreationStep(MainWindowPort& window, platform::Registry& registry);
 
   // The connection the text arrives on, for the event loop to watch; -1 when there is none.

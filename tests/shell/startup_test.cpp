@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 
 #include "lang/messages.h"
 #include "model/constants.h"
+#include "platform/posix/registry_file.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
 #include "shell/handoff_runtime.h"
@@ -195,6 +197,73 @@ TEST_F(Startup, AnUnreadableTextIsTakenButNothingIsFilled) {
   // One selection per start: a second message is not taken.
   EXPECT_EQ(startup.OnCopyData(window_, Text("0", {"a"})), 0);
   EXPECT_EQ(data_->Shell.FileNum(), 0);
+}
+
+// Notes how many keys had been read when an error was shown.
+class WindowNotingReads : public testing::RecordingWindow {
+ public:
+  explicit WindowNotingReads(const testing::MemoryRegistry& registry) : registry_(registry) {}
+  void ShowError(const std::u16string& text) override {
+    RecordingWindow::ShowError(text);
+    reads_before_error.push_back(registry_.opened_);
+  }
+  std::vector<int> reads_before_error;
+
+ private:
+  const testing::MemoryRegistry& registry_;
+};
+
+TEST_F(Startup, AStoreThatCouldNotBeLoadedIsNamedBeforeTheSettingsAreReadThenStartUpGoesOn) {
+  const std::u16string problem =
+      u"The settings file /x/settings.reg cannot be read: line 3, no closing bracket.";
+  registry_.load_problem_ = problem;
+  for (const bool single_parameter : {true, false}) {
+    SCOPED_TRACE(single_parameter ? "one parameter" : "event");
+    registry_.opened_ = 0;
+    data_ = std::make_unique<TData>();
+    WindowNotingReads window(registry_);
+    const auto event = platform::CreateHandoffEvent(kHandoffEventName);
+    auto startup = single_parameter ? Sequence({Text("0", {"a"})}) : Sequence({});
+    startup.CreationStep(window, registry_);
+    EXPECT_EQ(window.errors, std::vector<std::u16string>{problem});
+    EXPECT_EQ(window.reads_before_error, std::vector<int>{0});
+    EXPECT_GT(registry_.opened_, 0);
+    EXPECT_FALSE(window.ended);
+    if (single_parameter) {
+      EXPECT_TRUE(startup.WindowFilled());
+    } else {
+      EXPECT_TRUE(event->WaitForSignal(5s, Always));
+    }
+  }
+}
+
+TEST_F(Startup, AnUnparsableSettingsFileIsNamedAndKeptAsideWhole) {
+  testing::TempDir config;
+  const fs::path file = config / "settings.reg";
+  const std::string content = "not a registry file\n";
+  std::ofstream(file, std::ios::binary) << content;
+  const auto store = platform::posix::OpenRegistryFile(platform::PathFromNative(file.string()),
+                                                       platform::posix::RegistryAccess::ReadWrite);
+  auto startup = Sequence({Text("0", {"a"})});
+  startup.CreationStep(window_, *store);
+  ASSERT_EQ(window_.errors.size(), 1u);
+  EXPECT_NE(window_.errors[0].find(platform::PathFromNative(file.string())), std::u16string::npos);
+  EXPECT_NE(window_.errors[0].find(u"line 1"), std::u16string::npos);
+  EXPECT_TRUE(startup.WindowFilled());
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(config.path())) {
+    if (entry.path() == file) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(kept, std::vector<std::string>{content});
+}
+
+TEST_F(Startup, AStoreWithoutProblemShowsNothing) {
+  auto startup = Sequence({Text("0", {"a"})});
+  startup.CreationStep(window_, registry_);
+  EXPECT_TRUE(window_.errors.empty());
+  EXPECT_TRUE(window_.information.empty());
 }
 
 TEST_F(Startup, ASettingOfTheWrongTypeStopsTheCreationStepBeforeTheSignal) {
