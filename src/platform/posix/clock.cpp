@@ -1,22 +1,10 @@
-#include "platform/clock.h"
+#include "platform/system_clock.h"
 
 #include <time.h>
 
-#include <utility>
-
 namespace stampwise::platform {
 
-namespace {
-
-std::function<TDateTime()>& TestClock() {
-  static std::function<TDateTime()> clock;
-  return clock;
-}
-
-}  // namespace
-
-TDateTime LocalNow() {
-  if (TestClock()) return TestClock()();
+TDateTime SystemLocalNow() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -25,7 +13,5 @@ TDateTime LocalNow() {
                          local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1'000'000)})
       .value_or(0.0);
 }
-
-void SetClockForTesting(std::function<TDateTime()> clock) { TestClock() = std::move(clock); }
 
 }  // namespace stampwise::platform

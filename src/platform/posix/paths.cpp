@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/path_split.h"
 
 #include "platform/posix/mount_table.h"
 #include "platform/posix/native_path.h"
@@ -6,34 +7,14 @@
 
 namespace stampwise::platform {
 
-namespace {
-
-// The position after the last delimiter; 0 when there is none.
 std::size_t DirectoryLength(std::u16string_view path) {
   const std::size_t last = path.find_last_of(u'/');
   return last == std::u16string_view::npos ? 0 : last + 1;
 }
 
-}  // namespace
-
 char16_t PathDelimiter() { return u'/'; }
 
 bool IsPathDelimiter(char16_t c) { return c == u'/'; }
-
-std::u16string DirectoryPart(std::u16string_view path) {
-  return std::u16string(path.substr(0, DirectoryLength(path)));
-}
-
-std::u16string NamePart(std::u16string_view path) {
-  return std::u16string(path.substr(DirectoryLength(path)));
-}
-
-std::u16string ExtensionPart(std::u16string_view path) {
-  const std::size_t start = DirectoryLength(path);
-  const std::size_t dot = path.find_last_of(u'.');
-  if (dot == std::u16string_view::npos || dot < start) return {};
-  return std::u16string(path.substr(dot));
-}
 
 std::u16string DrivePart(std::u16string_view path) {
   const auto system_path = posix::SystemPath(path);
@@ -45,12 +26,6 @@ bool IsDriveRoot(std::u16string_view path) { return path == u"/"; }
 
 std::u16string RootPart(std::u16string_view path) {
   return !path.empty() && path.front() == u'/' ? u"/" : u"";
-}
-
-std::u16string IncludeTrailingDelimiter(std::u16string_view path) {
-  std::u16string result(path);
-  if (result.empty() || result.back() != u'/') result.push_back(u'/');
-  return result;
 }
 
 std::u16string ExcludeTrailingDelimiter(std::u16string_view path) {

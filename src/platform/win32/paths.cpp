@@ -1,4 +1,5 @@
 #include "platform/paths.h"
+#include "platform/path_split.h"
 
 namespace stampwise::platform {
 
@@ -6,14 +7,6 @@ namespace {
 
 // Windows takes '/' for '\' in every path; a path typed by hand or built by a library may mix them.
 bool IsDelimiterOrColon(char16_t c) { return IsPathDelimiter(c) || c == u':'; }
-
-// The position after the last delimiter or drive colon; 0 when there is none.
-std::size_t DirectoryLength(std::u16string_view path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    if (IsDelimiterOrColon(path[i - 1])) return i;
-  }
-  return 0;
-}
 
 // The length of "\\server\share" at the start of a network path; 0 when it is none.
 std::size_t ShareLength(std::u16string_view path) {
@@ -28,24 +21,16 @@ std::size_t ShareLength(std::u16string_view path) {
 
 }  // namespace
 
+std::size_t DirectoryLength(std::u16string_view path) {
+  for (std::size_t i = path.size(); i > 0; --i) {
+    if (IsDelimiterOrColon(path[i - 1])) return i;
+  }
+  return 0;
+}
+
 char16_t PathDelimiter() { return u'\\'; }
 
 bool IsPathDelimiter(char16_t c) { return c == u'\\' || c == u'/'; }
-
-std::u16string DirectoryPart(std::u16string_view path) {
-  return std::u16string(path.substr(0, DirectoryLength(path)));
-}
-
-std::u16string NamePart(std::u16string_view path) {
-  return std::u16string(path.substr(DirectoryLength(path)));
-}
-
-std::u16string ExtensionPart(std::u16string_view path) {
-  const std::size_t start = DirectoryLength(path);
-  const std::size_t dot = path.find_last_of(u'.');
-  if (dot == std::u16string_view::npos || dot < start) return {};
-  return std::u16string(path.substr(dot));
-}
 
 std::u16string DrivePart(std::u16string_view path) {
   if (path.size() >= 2 && path[1] == u':') return std::u16string(path.substr(0, 2));
@@ -82,12 +67,6 @@ std::u16string RootPart(std::u16string_view path) {
     return std::u16string(path.substr(0, 1));
   }
   return {};
-}
-
-std::u16string IncludeTrailingDelimiter(std::u16string_view path) {
-  std::u16string result(path);
-  if (result.empty() || !IsPathDelimiter(result.back())) result.push_back(PathDelimiter());
-  return result;
 }
 
 std::u16string ExcludeTrailingDelimiter(std::u16string_view path) {
