@@ -39,14 +39,15 @@ ExceptionList::ExceptionList(const QString& prefix, bool marked_captions, QStrin
   setObjectName(prefix + QStringLiteral("NameList"));
   setColumnCount(1);
   setHeaderLabels({QStringLiteral("Exception")});
-  header()->setSectionsClickable(false);
-  header()->setSortIndicatorShown(false);
-  header()->resizeSection(0, kColumnWidth);
   setRootIsDecorated(false);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   setSortingEnabled(true);
   sortByColumn(0, Qt::AscendingOrder);
+  // Enabling sorting makes the header clickable again; the order is fixed, so clicks are ignored.
+  header()->setSectionsClickable(false);
+  header()->setSortIndicatorShown(false);
+  header()->resizeSection(0, kColumnWidth);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
   setDropIndicatorShown(false);

@@ -229,8 +229,9 @@ void FilterDialog::ApplyCommonRules() {
 
 bool FilterDialog::ValidateDates() {
   if (!dt_->isChecked() || !IsDateRange(dt_list_->selectedCode())) return true;
-  const TDateTime minimum = CombineDayAndTime(dt_date_min_->value(), dt_time_min_->value());
-  const TDateTime maximum = CombineDayAndTime(dt_date_max_->value(), dt_time_max_->value());
+  // Compared as instants: before 1899-12-30 a later time of day is a smaller day count.
+  const auto minimum = ToMilliseconds(CombineDayAndTime(dt_date_min_->value(), dt_time_min_->value()));
+  const auto maximum = ToMilliseconds(CombineDayAndTime(dt_date_max_->value(), dt_time_max_->value()));
   if (minimum <= maximum) return true;
   ShowInformationBox(this, ToQString(Messages().MSG_GLDateMinMax));
   return false;

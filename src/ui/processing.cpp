@@ -143,6 +143,9 @@ bool ProcessingController::Confirm() {
 }
 
 bool ProcessingController::ExecuteRun() {
+  // Marked first: a second click still queued (a double click) must not start a run of its own
+  // while the pending events are handled.
+  running_ = true;
   QCoreApplication::processEvents();
   UpdateControls(false);
   TRun& run = data_.Run;
@@ -155,7 +158,6 @@ bool ProcessingController::ExecuteRun() {
   for (QAbstractButton* button : {ok_, apply_, simulate_}) {
     if (button != nullptr) button->setEnabled(false);
   }
-  running_ = true;
   try {
     executor_(*this);
   } catch (const std::exception& error) {
@@ -278,8 +280,12 @@ void ProcessingController::RS_ButExportClick() {
   dialog.setObjectName(QStringLiteral("RS_Save"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setDefaultSuffix(QStringLiteral("txt"));
-  dialog.setNameFilters({QStringLiteral("All files (*.*)"), QStringLiteral("Text files (*.txt)")});
+  // "*" is every file here; "*.*" would pass only names with a dot.
+  dialog.setNameFilters({QStringLiteral("All files (*)"), QStringLiteral("Text files (*.txt)")});
   dialog.selectNameFilter(QStringLiteral("Text files (*.txt)"));
+  // The chosen name is only the ending every report name shares; that file itself is never
+  // created or replaced, so there is nothing to confirm either way. The closing message names
+  // the files written.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setSizeGripEnabled(true);
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -109,6 +111,19 @@ TEST_F(FilterDialogTest, ValidationMessagesOfTheFileDialog) {
       {"minimum after maximum", [&](TFileFilter& f) { range(f, true); }, "0", "0",
        "Date and time : Min value > Max value"},
       {"dates not used", [&](TFileFilter& f) { range(f, false); }, "0", "0", ""},
+      {"minimum after maximum before 1899-12-30",
+       [&](TFileFilter& f) {
+         range(f, true);
+         f.DTDateMin = f.DTDateMax = Day(1800, 5, 1);
+       },
+       "0", "0", "Date and time : Min value > Max value"},
+      {"minimum before maximum before 1899-12-30",
+       [&](TFileFilter& f) {
+         range(f, true);
+         f.DTDateMin = f.DTDateMax = Day(1800, 5, 1);
+         std::swap(f.DTTimeMin, f.DTTimeMax);
+       },
+       "0", "0", ""},
       {"equal dates pass",
        [](TFileFilter& f) {
          f.DT = true;
@@ -299,6 +314,36 @@ TEST_F(FilterDialogTest, ClosingKeepsThePositionWhicheverButtonClosed) {
     Child<QPushButton>(*dialog, button).click();
     EXPECT_EQ(data_.Settings.PosFOF, u"30,40,0,0") << button;
   }
+}
+
+TEST_F(FilterDialogTest, SavedPositionIsPulledBackOntoTheDesktop) {
+  struct Case {
+    const char* what;
+    std::u16string stored;
+    bool right_edge_on_desktop_edge, bottom_edge_on_desktop_edge;
+  };
+  const Case cases[] = {
+      {"left beyond the width", u"30,100000,0,0", true, false},
+      {"top beyond the height", u"100000,40,0,0", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    data_.Settings.PosFIF = c.stored;
+    auto dialog = Open<TFIF_Form>();
+    const QRect desktop = dialog->screen()->virtualGeometry();
+    EXPECT_EQ(dialog->x() + dialog->width() == desktop.width(), c.right_edge_on_desktop_edge) << dialog->x();
+    EXPECT_EQ(dialog->y() + dialog->height() == desktop.height(), c.bottom_edge_on_desktop_edge) << dialog->y();
+    EXPECT_EQ(c.right_edge_on_desktop_edge ? dialog->y() : dialog->x(), c.right_edge_on_desktop_edge ? 30 : 40);
+  }
+}
+
+TEST_F(FilterDialogTest, TheExceptionColumnOffersNoSorting) {
+  auto dialog = Open<TFIF_Form>();
+  auto& list = Child<ExceptionList>(*dialog, "FIF_NameList");
+  EXPECT_EQ(list.headerItem()->text(0), "Exception");
+  EXPECT_EQ(list.columnWidth(0), 340);
+  EXPECT_FALSE(list.header()->sectionsClickable());
+  EXPECT_FALSE(list.header()->isSortIndicatorShown()) << "clicks are ignored, so no arrow may invite one";
 }
 
 TEST(DropEntryTest, FileAndFolderDialogEntries) {

@@ -2,7 +2,10 @@
 // a run, the summary log of the Reporting tab and the progress labels.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -39,6 +42,7 @@ struct FakeMainWindow {
   QTextEdit* log = Add<QTextEdit>("RS_Log");
   QLabel* progress = Add<QLabel>("RS_Progress");
   QLabel* current = Add<QLabel>("RS_Current");
+  QPushButton* export_button = Add<QPushButton>("RS_ButExport");
 
   template <typename T>
   T* Add(const char* name) {
@@ -237,6 +241,15 @@ TEST_F(ProcessingTest, ButtonsAreDisabledDuringTheRunAndCancelStopsIt) {
   EXPECT_FALSE(main_.window.isVisible()) << "cancel when idle closes";
 }
 
+TEST_F(ProcessingTest, AClickPendingAsTheRunStartsStartsNoSecondRun) {
+  // A double click on Apply: the second click is still queued when the run lets the window
+  // handle what is pending, before the buttons are disabled.
+  data_.Run.Changed = true;
+  QTimer::singleShot(0, main_.apply, &QAbstractButton::click);
+  main_.apply->click();
+  EXPECT_EQ(runs_, 1);
+}
+
 TEST_F(ProcessingTest, ClosingDuringARunCancelsAndClosesAfterIt) {
   items_ = {{u"/data/a"}, {u"/data/b"}};
   data_.Run.Changed = true;
@@ -348,6 +361,25 @@ TEST_F(ProcessingTest, ProgressLabelsWaitAQuarterSecond) {
   main_.apply->click();
   EXPECT_EQ(seen, (QStringList{"|", "|", "3 files processed / 0 folders processed|/data/c processed"}));
   EXPECT_TRUE(main_.progress->text().isEmpty()) << "emptied when the run is over";
+}
+
+TEST_F(ProcessingTest, ExportDialogProposesTheReportNameAndListsEveryFileUnderAllFiles) {
+  QStringList filters;
+  QString selected_filter;
+  QString proposed;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    selected_filter = dialog->selectedNameFilter();
+    proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+    dialog->reject();
+  });
+  main_.export_button->click();
+  // "*.*" would hide the names without a dot on this system.
+  EXPECT_EQ(filters, (QStringList{"All files (*)", "Text files (*.txt)"}));
+  EXPECT_EQ(selected_filter, "Text files (*.txt)");
+  EXPECT_EQ(proposed, "Report.txt") << "the proposed name with the default extension";
 }
 
 }  // namespace

@@ -130,6 +130,20 @@ TEST_F(ReportWindowTest, ShowOldValuesHidesTheOldColumnsOnly) {
   EXPECT_EQ(report_.FileSuccess().cell(0, 3), u"-H----") << "hidden columns keep their data";
 }
 
+TEST_F(ReportWindowTest, HiddenOldValuesStayHiddenWhileTheNextRunFillsTheLists) {
+  data_.Settings.OtherDetail = true;
+  report_.show();
+  report_.findChild<QCheckBox*>("REP_OldValues")->click();
+  report_.Log_Messages(0);
+  Item(dir_ / "a.txt", true);
+  report_.Log_Messages(2);
+  for (const char* list : {"REP_LogFISuccess", "REP_LogFOSuccess"}) {
+    auto* view = report_.findChild<QTableView*>(list);
+    EXPECT_EQ(view->columnWidth(3), 0) << list;
+    EXPECT_EQ(view->columnWidth(4), 120) << list;
+  }
+}
+
 TEST_F(ReportWindowTest, FolderTabOnlyWithFoldersInTheSelection) {
   auto* tabs = report_.findChild<QTabWidget*>("REP_Selector");
   QWidget* folder_page = report_.findChild<QWidget*>("REP_TSFOLog");
@@ -159,6 +173,17 @@ TEST_F(ReportWindowTest, EscapeHidesAndTheSizeComesBack) {
   report_.resize(650, 340);
   report_.show();
   EXPECT_EQ(report_.size(), QSize(700, 400));
+}
+
+TEST_F(ReportWindowTest, EscapeOnTheListHidesToo) {
+  data_.Settings.OtherDetail = true;
+  Item(dir_ / "a.txt", true);
+  report_.show();
+  QApplication::setActiveWindow(&report_);
+  auto* files = report_.findChild<QTableView*>("REP_LogFISuccess");
+  files->setFocus();
+  QTest::keyClick(files, Qt::Key_Escape);
+  EXPECT_FALSE(report_.isVisible());
 }
 
 TEST(ReportModelTest, KeepsEachTextOnceAndAnnouncesRowsOnFlush) {
