@@ -35,6 +35,9 @@ namespace stampwise::ui {
 namespace {
 
 constexpr QSize kClientSize(414, 457);
+constexpr QRect kSelectorGeometry(7, 8, 400, 403);
+constexpr int kButtonTop = 426;
+constexpr int kSimulateTop = 428;
 
 // The window is laid out for the narrow system font of 8 points; where that font is missing a
 // narrow one of the same width keeps every caption inside its control.
@@ -47,7 +50,7 @@ QFont WindowFont() {
 }
 
 QPushButton* MainButton(QWidget* parent, const char* name, const QString& caption, int left) {
-  return Named(new QPushButton(caption, parent), QString::fromLatin1(name), QRect(left, 426, 75, 23));
+  return Named(new QPushButton(caption, parent), QString::fromLatin1(name), QRect(left, kButtonTop, 75, 23));
 }
 
 }  // namespace
@@ -84,7 +87,7 @@ void TMN_Form::BuildMainControls() {
   connect(DT_Menu, &PopupMenu::aboutToPopupFor, this, &TMN_Form::DT_MenuPopup);
   connect(DT_Menu, &QMenu::triggered, this, [this](QAction* item) { DT_MenuClick(item->objectName()); });
 
-  MN_Selector = Named(new PageControl(this), QStringLiteral("MN_Selector"), QRect(7, 8, 400, 403));
+  MN_Selector = Named(new PageControl(this), QStringLiteral("MN_Selector"), kSelectorGeometry);
   MN_TSFolder = MN_Selector->addNamedPage(QStringLiteral("MN_TSFolder"), QStringLiteral("Folder Properties"));
   MN_TSFile = MN_Selector->addNamedPage(QStringLiteral("MN_TSFile"), QStringLiteral("File Properties"));
   MN_TSReporting = MN_Selector->addNamedPage(QStringLiteral("MN_TSReporting"), QStringLiteral("Reporting"));
@@ -98,7 +101,7 @@ void TMN_Form::BuildMainControls() {
   MN_Selector->setActivePage(MN_TSAbout);
 
   MN_Simulate = Named(new QCheckBox(QStringLiteral("Simulation mode"), this), QStringLiteral("MN_Simulate"),
-                      QRect(10, 428, 150, 19));
+                      QRect(10, kSimulateTop, 150, 19));
   MN_ButOK = MainButton(this, "MN_ButOK", QStringLiteral("OK"), 170);
   MN_ButCancel = MainButton(this, "MN_ButCancel", QStringLiteral("Cancel"), 251);
   MN_ButApply = MainButton(this, "MN_ButApply", QStringLiteral("Apply"), 332);
@@ -288,11 +291,22 @@ void TMN_Form::ShowFilterDialog(QDialog* dialog) {
 
 void TMN_Form::showEvent(QShowEvent* event) {
   TranslateForms(*this);
+  FitTabRows();
   if (!placed_) {
     placed_ = true;
     RestorePosition();
   }
   QWidget::showEvent(event);
+}
+
+void TMN_Form::FitTabRows() {
+  // Every further row of tabs would take its height from the pages; the window grows by as much,
+  // so that the pages keep their size, and the bottom row moves down.
+  const int growth = MN_Selector->tabRowHeight() * (MN_Selector->tabRowCount() - 1);
+  setFixedSize(kClientSize + QSize(0, growth));
+  MN_Selector->setGeometry(kSelectorGeometry.adjusted(0, 0, 0, growth));
+  MN_Simulate->move(MN_Simulate->x(), kSimulateTop + growth);
+  for (QPushButton* button : {MN_ButOK, MN_ButCancel, MN_ButApply}) button->move(button->x(), kButtonTop + growth);
 }
 
 void TMN_Form::RestorePosition() {

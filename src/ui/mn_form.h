@@ -112,6 +112,7 @@ class TMN_Form : public QWidget, public MainWindowPort {
   void FI_SelectedMouseMove();
   void CheckNumericalValue(QLineEdit& field);
   void ShowFilterDialog(QDialog* dialog);
+  void FitTabRows();
   void RestorePosition();
 
   // The date and time menu (datetime_menu.cpp).

@@ -66,10 +66,17 @@ QTextDocument* MemoDocument(QObject& component) {
   return nullptr;
 }
 
+// The empty block after a final line break, or of an empty document, is no line of the text.
+int LineCount(const QTextDocument& document) {
+  const int blocks = document.blockCount();
+  return document.lastBlock().text().isEmpty() ? blocks - 1 : blocks;
+}
+
 void TranslateLines(QTextDocument& document, const QString& prefix, const TranslationSection& section) {
   // "fsdef" stands for a key that is absent, so a line translated to it stays as it is.
   const QString kUnchanged = QStringLiteral("fsdef");
-  for (int i = 0; i < document.blockCount(); ++i) {
+  const int lines = LineCount(document);
+  for (int i = 0; i < lines; ++i) {
     const QString value = section.find(prefix + QStringLiteral("lines[%1]").arg(i)).value_or(kUnchanged);
     if (value == kUnchanged) continue;
     const QTextBlock block = document.findBlockByNumber(i);

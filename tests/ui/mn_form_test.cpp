@@ -105,9 +105,10 @@ TEST_F(MainWindowTest, ProcessingDisablesOkApplyAndTheTabs) {
 }
 
 TEST_F(MainWindowTest, SelectionLabelsShowPathOrCount) {
-  const std::u16string file = MakeFile("one.txt");
+  MakeFolder("a-folder-whose-long-name-alone-nearly-fills-the-label");
+  const std::u16string file = MakeFile("a-folder-whose-long-name-alone-nearly-fills-the-label/one.txt");
   Fill({file, MakeFolder("f1"), MakeFolder("f2")});
-  // The temporary folder's long name makes the path wider than the label.
+  // The long folder name makes the path wider than the label.
   const QString shown = Find<QLabel>("FI_Selected").text();
   EXPECT_TRUE(shown.startsWith(QStringLiteral("/.../")) && shown.endsWith(QStringLiteral("/one.txt")))
       << shown.toStdString();
@@ -230,7 +231,7 @@ TEST_F(MainWindowTest, ShowRestoresTheStoredPositionInsideTheDesktop) {
   };
   const QRect desktop = window_->screen()->virtualGeometry();
   const Case cases[] = {{u"100,200,0,0", false, 100, 200}, {u"0,0,0,0", true, 0, 0}, {u"", true, 0, 0},
-                        {u"10,5000,0,0", false, 10, -1}};
+                        {u"10,5000,0,0", false, 10, -1}, {u"5000,10,0,0", false, -1, 10}};
   for (const Case& c : cases) {
     SetUp();
     root_->Settings.PosMN = c.stored;
@@ -240,7 +241,8 @@ TEST_F(MainWindowTest, ShowRestoresTheStoredPositionInsideTheDesktop) {
     } else {
       // -1: pulled back so that the whole frame is on the desktop.
       const int left = c.left < 0 ? desktop.width() - window_->frameGeometry().width() : c.left;
-      EXPECT_EQ(window_->pos(), QPoint(left, c.top));
+      const int top = c.top < 0 ? desktop.height() - window_->frameGeometry().height() : c.top;
+      EXPECT_EQ(window_->pos(), QPoint(left, top));
     }
   }
 }

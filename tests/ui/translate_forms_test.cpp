@@ -93,6 +93,24 @@ TEST(TranslateForms, ItemsLinesAndColumnsThatExist) {
   EXPECT_EQ(form.columns->columnCount(), 2);
 }
 
+TEST(TranslateForms, MemoLinesExistUpToTheLastLineBreak) {
+  struct Case {
+    const char* text;
+    const char* translated;
+  };
+  // Every key from lines[0] to lines[2] is present; only existing lines change.
+  const Case cases[] = {{"", ""}, {"first\n", "L0\n"}, {"first\n\n", "L0\nL1\n"}, {"first\nsecond", "L0\nL1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Form form;
+    form.memo->setPlainText(QString::fromLatin1(c.text));
+    TranslateForms(form, Section({{"TT_Form.TT_Memo.lines[0]", "L0"},
+                                  {"TT_Form.TT_Memo.lines[1]", "L1"},
+                                  {"TT_Form.TT_Memo.lines[2]", "L2"}}));
+    EXPECT_EQ(form.memo->toPlainText(), QString::fromLatin1(c.translated));
+  }
+}
+
 TEST(TranslateForms, FirstOfTwoEqualKeysWins) {
   Form form;
   TranslateForms(form, Section({{"TT_Form.TT_Group.Caption", "first"}, {"tt_form.tt_group.caption", "second"}}));
@@ -134,6 +152,45 @@ TEST_F(LanguageFileTest, ShowingTheWindowAppliesItsSectionOfTheFile) {
 TEST_F(LanguageFileTest, WithoutAFileTheDesignedTextsStay) {
   window_->show();
   EXPECT_EQ(Find<QCheckBox>("FI_ReadOnly").text(), QStringLiteral("Read-only"));
+}
+
+}  // namespace
+}  // namespace stampwise::ui::testing
+
+namespace stampwise::ui::testing {
+namespace {
+
+TEST_F(MainWindowTest, TabCaptionsThatWrapGrowTheWindowAtShow) {
+  struct Case {
+    const char* folder_caption;
+    const char* file_caption;
+    bool wraps;
+  };
+  const Case cases[] = {{"Ordner", "Dateien", false},
+                        {"Eigenschaften der ausgewählten Ordner", "Eigenschaften der ausgewählten Dateien", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder_caption);
+    SetUp();
+    TranslateForms(*window_, Section({{"MN_Form.MN_TSFolder.Caption", c.folder_caption},
+                                      {"MN_Form.MN_TSFile.Caption", c.file_caption}}));
+    window_->show();
+    // How many rows depends on the font; the window grows by the rows past the first.
+    const int rows = Pages("MN_Selector").tabRowCount();
+    EXPECT_EQ(rows > 1, c.wraps);
+    const int bar = Pages("MN_Selector").tabBar()->sizeHint().height();
+    const int growth = bar - bar / rows;
+    // The pages keep their room: the lowest controls of the property tabs stay inside.
+    const int page_height = Pages("MN_Selector").currentWidget()->height();
+    for (const char* button : {"FO_ButAdvanced", "FI_ButAdvanced"}) {
+      EXPECT_LT(Find<QPushButton>(button).geometry().bottom(), page_height) << button;
+    }
+    EXPECT_EQ(window_->size(), QSize(414, 457 + growth));
+    EXPECT_EQ(Pages("MN_Selector").geometry(), QRect(7, 8, 400, 403 + growth));
+    EXPECT_EQ(Find<QCheckBox>("MN_Simulate").y(), 428 + growth);
+    for (const char* button : {"MN_ButOK", "MN_ButCancel", "MN_ButApply"}) {
+      EXPECT_EQ(Find<QPushButton>(button).y(), 426 + growth) << button;
+    }
+  }
 }
 
 }  // namespace

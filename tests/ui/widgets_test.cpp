@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
 
 #include "ui/widgets/code_combo_box.h"
 #include "ui/widgets/date_time_picker.h"
@@ -96,6 +99,63 @@ TEST(PageControl, HiddenPagesKeepTheirPlace) {
   EXPECT_EQ(pages.indexOf(first), 0);
   EXPECT_EQ(pages.indexOf(second), 1);
   EXPECT_EQ(pages.widget(0)->objectName(), QStringLiteral("P1"));
+}
+
+// Three tabs whose captions each take a share of a bar 400 pixels wide.
+void AddSharedTabs(PageControl& pages, double share) {
+  pages.resize(400, 300);
+  const int letters = static_cast<int>(400 * share) / pages.tabBar()->fontMetrics().horizontalAdvance(QLatin1Char('W'));
+  const QString caption(letters, QLatin1Char('W'));
+  for (const char* name : {"P1", "P2", "P3"}) pages.addNamedPage(QString::fromLatin1(name), caption);
+}
+
+TEST(PageControl, TabsThatDoNotFitWrapIntoRows) {
+  struct Case {
+    double share;
+    bool hide_first;
+    int rows;
+  };
+  const Case cases[] = {{0.2, false, 1}, {0.4, false, 2}, {0.4, true, 1}, {0.6, false, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share);
+    PageControl pages;
+    AddSharedTabs(pages, 0.2);
+    const int one_row = pages.tabBar()->sizeHint().height();
+    PageControl wrapped;
+    AddSharedTabs(wrapped, c.share);
+    wrapped.setTabVisible(0, !c.hide_first);
+    EXPECT_EQ(wrapped.tabRowCount(), c.rows);
+    EXPECT_EQ(wrapped.tabBar()->sizeHint().height(), c.rows * one_row);
+  }
+}
+
+TEST(PageControl, PagesMoveBelowTheRowsWhenACaptionGrowsWhileShown) {
+  PageControl pages;
+  AddSharedTabs(pages, 0.2);
+  pages.show();
+  const auto page_top = [&pages] { return pages.currentWidget()->mapTo(&pages, QPoint(0, 0)).y(); };
+  const int one_row_top = page_top();
+  pages.setTabText(2, pages.tabText(2).repeated(3));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(pages.tabRowCount(), 2);
+  EXPECT_GE(page_top(), pages.tabBar()->geometry().bottom());
+  EXPECT_GT(page_top(), one_row_top);
+}
+
+TEST(PageControl, RowOfTheCurrentTabSitsNextToThePagesAndTakesClicks) {
+  PageControl pages;
+  AddSharedTabs(pages, 0.4);
+  pages.show();
+  ASSERT_EQ(pages.tabRowCount(), 2);
+  // The first row holds the current tab, so it is drawn at the bottom.
+  EXPECT_GT(pages.rowTabRect(0).top(), pages.rowTabRect(2).top());
+  EXPECT_EQ(pages.rowTabRect(0).top(), pages.rowTabRect(1).top());
+  QTest::mouseClick(pages.tabBar(), Qt::LeftButton, {}, pages.rowTabRect(2).center());
+  EXPECT_EQ(pages.currentIndex(), 2);
+  EXPECT_GT(pages.rowTabRect(2).top(), pages.rowTabRect(0).top());
+  // Each row fills the bar.
+  EXPECT_EQ(pages.rowTabRect(2).right(), pages.tabBar()->width() - 1);
+  EXPECT_EQ(pages.rowTabRect(1).right(), pages.tabBar()->width() - 1);
 }
 
 TEST(ImageButton, GlyphCellsBecomeNormalAndDisabledLooks) {

@@ -1,13 +1,10 @@
 #include "ui/widgets/page_control.h"
 
-#include <QTabBar>
+#include "ui/widgets/row_tab_bar.h"
 
 namespace stampwise::ui {
 
-PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
-  tabBar()->setUsesScrollButtons(true);
-  tabBar()->setExpanding(false);
-}
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent), bar_(new RowTabBar(this)) { setTabBar(bar_); }
 
 QWidget* PageControl::addNamedPage(const QString& name, const QString& caption) {
   auto* page = new QWidget(this);
@@ -28,5 +25,11 @@ bool PageControl::isPageVisible(QWidget* page) const {
 }
 
 void PageControl::setActivePage(QWidget* page) { setCurrentWidget(page); }
+
+int PageControl::tabRowCount() const { return bar_->rowCount(); }
+
+int PageControl::tabRowHeight() const { return bar_->rowHeight(); }
+
+QRect PageControl::rowTabRect(int index) const { return bar_->rowTabRect(index); }
 
 }  // namespace stampwise::ui

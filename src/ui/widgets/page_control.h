@@ -1,8 +1,11 @@
 #pragma once
-// A page control whose pages keep their place while their tabs are hidden and shown again.
+// A page control whose pages keep their place while their tabs are hidden and shown again, and
+// whose tabs wrap into several rows when they do not fit in one.
 #include <QTabWidget>
 
 namespace stampwise::ui {
+
+class RowTabBar;
 
 class PageControl : public QTabWidget {
   Q_OBJECT
@@ -17,6 +20,14 @@ class PageControl : public QTabWidget {
   bool isPageVisible(QWidget* page) const;
   void setActivePage(QWidget* page);
   QWidget* activePage() const { return currentWidget(); }
+
+  int tabRowCount() const;
+  int tabRowHeight() const;
+  // Where a tab is drawn while the tabs take several rows; empty in one row.
+  QRect rowTabRect(int index) const;
+
+ private:
+  RowTabBar* bar_;
 };
 
 }  // namespace stampwise::ui
