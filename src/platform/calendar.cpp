@@ -9,7 +9,7 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86'400'000;
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
   y -= m <= 2 ? 1 : 0;
   const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
   const std::int64_t yoe = y - era * 400;
@@ -30,8 +30,8 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
   year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-const std::int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
-const std::int64_t kDaysFromYearOne = kEpochDays - DaysFromCivil(1, 1, 1);
+constexpr std::int64_t kEpochDays = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kDaysFromYearOne = kEpochDays - DaysFromCivil(1, 1, 1);
 
 // The calendar day and the millisecond of that day that a day count stands for.
 void SplitValue(TDateTime value, std::int64_t& day, std::int64_t& ms_of_day) {
