@@ -158,8 +158,9 @@ bool PatchFileBytes(const std::u16string& path, std::uint64_t offset,
       bytes.size() > static_cast<std::uint64_t>(info.st_size) - offset) {
     return false;
   }
-  return WriteAll(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset)) &&
-         ::fsync(fd.get()) == 0;
+  // No flush: the bytes replace others of equal length, so the file is whole at every moment,
+  // and waiting for the disk would cost more than the rest of a photo's patch.
+  return WriteAll(fd.get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
 }
 
 }  // namespace stampwise::platform

@@ -231,7 +231,7 @@ bool PatchFileBytes(const std::u16string& path, std::uint64_t offset,
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(file.get(), position, nullptr, FILE_BEGIN)) return false;
-  return WriteAll(file.get(), bytes.data(), bytes.size()) && FlushFileBuffers(file.get());
+  return WriteAll(file.get(), bytes.data(), bytes.size());
 }
 
 }  // namespace stampwise::platform
