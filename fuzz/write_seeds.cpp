@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     Write(root / "fuzz_tiff", name, tiff);
     const Bytes jpeg = MakeJpeg({ExifSegment(tiff), XmpSegment(packet)});
     const std::string jpeg_name = name.substr(0, name.size() - 4) + ".jpg";
-    for (const char* target : {"fuzz_segments", "fuzz_jpeg_load", "fuzz_rewrite"}) {
+    for (const char* target : {"fuzz_segments", "fuzz_jpeg_load", "fuzz_rewrite", "fuzz_patch"}) {
       Write(root / target, jpeg_name, jpeg);
     }
     Write(root / "fuzz_jpeg_load", name, tiff);

@@ -10,28 +10,27 @@ class ExifError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-#define STAMPWISE_EXIF_ERROR(Name) \
-  class Name : public ExifError {  \
-   public:                         \
-    using ExifError::ExifError;    \
-  }
+// One class per failure, so that callers and tests can tell them apart.
+template <class Kind>
+class ExifErrorOf : public ExifError {
+ public:
+  using ExifError::ExifError;
+};
 
-STAMPWISE_EXIF_ERROR(EInvalidJPEGHeader);
-STAMPWISE_EXIF_ERROR(EInvalidTiffData);
-STAMPWISE_EXIF_ERROR(EReadError);
-STAMPWISE_EXIF_ERROR(EIllegalEditOfExifData);
-STAMPWISE_EXIF_ERROR(ETagAlreadyExists);
-STAMPWISE_EXIF_ERROR(ENotOnlyASCIIError);
-STAMPWISE_EXIF_ERROR(EInvalidXMPPacket);
-STAMPWISE_EXIF_ERROR(ENoExifFileOpenError);
-STAMPWISE_EXIF_ERROR(EUnsupportedGraphicFormat);
-STAMPWISE_EXIF_ERROR(EThumbnailTooLarge);
+using EInvalidJPEGHeader = ExifErrorOf<struct InvalidJPEGHeaderKind>;
+using EInvalidTiffData = ExifErrorOf<struct InvalidTiffDataKind>;
+using EReadError = ExifErrorOf<struct ReadErrorKind>;
+using EIllegalEditOfExifData = ExifErrorOf<struct IllegalEditKind>;
+using ETagAlreadyExists = ExifErrorOf<struct TagAlreadyExistsKind>;
+using ENotOnlyASCIIError = ExifErrorOf<struct NotOnlyAsciiKind>;
+using EInvalidXMPPacket = ExifErrorOf<struct InvalidXmpPacketKind>;
+using ENoExifFileOpenError = ExifErrorOf<struct NoFileOpenKind>;
+using EUnsupportedGraphicFormat = ExifErrorOf<struct UnsupportedFormatKind>;
+using EThumbnailTooLarge = ExifErrorOf<struct ThumbnailTooLargeKind>;
 // A JPEG segment cannot hold the data a write would put into it.
-STAMPWISE_EXIF_ERROR(ESegmentTooLarge);
+using ESegmentTooLarge = ExifErrorOf<struct SegmentTooLargeKind>;
 // The file could not be read, written or replaced.
-STAMPWISE_EXIF_ERROR(EFileError);
-
-#undef STAMPWISE_EXIF_ERROR
+using EFileError = ExifErrorOf<struct FileErrorKind>;
 
 inline const char* const kMsgJpegHeaderNotValid = "JPEG header is not valid";
 inline const char* const kMsgInvalidTiffData = "Invalid TIFF data";

@@ -23,10 +23,16 @@ class PatchImage {
     }
   }
 
+  // Two writes to the same bytes mean values that share their place in a damaged block: one
+  // would undo the other, so the patch is refused and the block is rebuilt instead.
   void Write(std::uint64_t at, std::span<const std::uint8_t> data) {
     if (at > bytes_.size() || bytes_.size() - at < data.size()) {
       throw EIllegalEditOfExifData(kMsgIllegalEdit);
     }
+    const bool overlaps = std::any_of(undo_.begin(), undo_.end(), [&](const auto& done) {
+      return at < done.first + done.second.size() && done.first < at + data.size();
+    });
+    if (overlaps) throw EIllegalEditOfExifData(kMsgIllegalEdit);
     const auto start = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
     undo_.emplace_back(at, std::vector<std::uint8_t>(start, start + static_cast<std::ptrdiff_t>(data.size())));
     std::copy(data.begin(), data.end(), start);

@@ -9,9 +9,7 @@
 
 namespace stampwise {
 
-inline constexpr std::uint16_t kTagImageWidth = 256;
 inline constexpr std::uint16_t kTagCompression = 259;
-inline constexpr std::uint16_t kTagMake = 271;
 inline constexpr std::uint16_t kTagDateTime = 306;
 inline constexpr std::uint16_t kTagThumbnailOffset = 513;
 inline constexpr std::uint16_t kTagThumbnailLength = 514;

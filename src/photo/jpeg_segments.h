@@ -8,7 +8,6 @@
 
 namespace stampwise {
 
-inline constexpr std::uint8_t kMarkerSOF0 = 0xC0;
 inline constexpr std::uint8_t kMarkerDQT = 0xDB;
 inline constexpr std::uint8_t kMarkerSOS = 0xDA;
 inline constexpr std::uint8_t kMarkerEOI = 0xD9;

@@ -1,10 +1,18 @@
 #include "fuzz_inputs.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
 #include "photo/errors.h"
 #include "photo/exif_data.h"
 #include "photo/jpeg_segments.h"
 #include "photo/tiff_parser.h"
 #include "photo/xmp_packet.h"
+#include "platform/text.h"
 
 namespace stampwise::testing {
 namespace {
@@ -14,6 +22,34 @@ constexpr TDateTime kDate = 44381.385416724537;  // 2021-07-04 09:15:00.005
 // A broken promise of the code under test: crash, so the fuzzer keeps the input.
 void Require(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// One file per process, so that runs in parallel do not meet; removed when the process ends.
+class ScratchFile {
+ public:
+  ScratchFile()
+      : path_(std::filesystem::temp_directory_path() /
+              ("stampwise-patch-" + std::to_string(std::random_device{}()) + ".jpg")) {}
+  ~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& PatchFile() {
+  static const ScratchFile file;
+  return file.path();
+}
+
+std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -89,12 +125,43 @@ void RunRewriteInput(std::span<const std::uint8_t> input) {
   }
 }
 
+void RunPatchInput(std::span<const std::uint8_t> input) {
+  const std::filesystem::path& path = PatchFile();
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+  }
+  const std::u16string file = platform::PathFromNative(path.string());
+  bool had_original = false;
+  bool patched = false;
+  try {
+    TExifDataPatcher patcher(file);
+    had_original = !patcher.DateTimeOriginal().MissingOrInvalid();
+    if (had_original) patcher.SetDateTimeOriginal(kDate);
+    if (!patcher.DateTime().MissingOrInvalid()) patcher.SetDateTime(kDate);
+    patcher.CloseFile(true);
+    patched = true;
+  } catch (const ExifError&) {
+  }
+  if (!patched) {
+    const std::vector<std::uint8_t> after = FileBytes(path);
+    Require(std::equal(after.begin(), after.end(), input.begin(), input.end()));
+    return;
+  }
+  if (!had_original) return;
+  TExifData again;
+  Require(again.LoadFromGraphic(file));
+  Require(ToMilliseconds(again.DateTimeOriginal()) == ToMilliseconds(kDate) ||
+          ToMilliseconds(again.DateTimeOriginal()) == ToMilliseconds(kDate) - 5);
+}
+
 InputRunner RunnerFor(std::string_view target) {
   if (target == "fuzz_segments") return RunSegmentsInput;
   if (target == "fuzz_tiff") return RunTiffInput;
   if (target == "fuzz_jpeg_load") return RunJpegLoadInput;
   if (target == "fuzz_xmp") return RunXmpInput;
   if (target == "fuzz_rewrite") return RunRewriteInput;
+  if (target == "fuzz_patch") return RunPatchInput;
   return nullptr;
 }
 

@@ -11,6 +11,9 @@ void RunTiffInput(std::span<const std::uint8_t> input);
 void RunJpegLoadInput(std::span<const std::uint8_t> input);
 void RunXmpInput(std::span<const std::uint8_t> input);
 void RunRewriteInput(std::span<const std::uint8_t> input);
+// Patches a file holding the input in place: afterwards it reads back the new dates, or, when
+// the patch was refused, it is byte for byte the input.
+void RunPatchInput(std::span<const std::uint8_t> input);
 
 // The runner for a fuzz target's name ("fuzz_xmp" and so on); null for an unknown name.
 using InputRunner = void (*)(std::span<const std::uint8_t>);

@@ -142,6 +142,19 @@ TEST_F(PatcherTest, DirectoryIsRewrittenInAscendingOrderWithBadEntriesEmptied) {
   EXPECT_EQ(entry(2, 0), kTagDateTime);
 }
 
+TEST_F(PatcherTest, ValuesSharingTheirPlaceAreNotPatched) {
+  TiffComposer tiff;
+  const int exif = tiff.AddDirectory();
+  tiff.Pointer(0, 34665, exif);
+  tiff.Ascii(exif, kTagDateTimeOriginal, "2000:01:01 00:00:00").fixed_offset = 300;
+  tiff.Undefined(exif, 0xA000, Bytes(40, '1')).fixed_offset = 290;
+  const Bytes before = MakeJpeg({ExifSegment(tiff.Build())});
+  TExifDataPatcher patcher(Put(before));
+  patcher.SetDateTimeOriginal(NewDate());
+  EXPECT_THROW(patcher.CloseFile(true), EIllegalEditOfExifData);
+  EXPECT_EQ(Contents(), before);
+}
+
 TEST_F(PatcherTest, UnsavedChangesAreDropped) {
   const Bytes before = MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build())});
   {

@@ -9,6 +9,8 @@
 #include <csignal>
 #endif
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "composer.h"
@@ -22,6 +24,25 @@ namespace {
 
 using testing::Bytes;
 using testing::TiffComposer;
+
+TEST(SafeWrite, LargePhotoIsReplacedWholeAndLeavesNoOtherFile) {
+  stampwise::testing::TempDir dir;
+  const std::string path = (dir / "large.jpg").string();
+  TiffComposer tiff;
+  tiff.Ascii(0, kTagDateTime, "2000:01:01 00:00:00", false);
+  Bytes before = testing::MakeJpeg({testing::ExifSegment(tiff.Build())});
+  before.resize(20'000'000, 0x5A);  // data after the end of the image is carried over too
+  testing::WriteFile(path, before);
+  const std::u16string file = platform::PathFromNative(path);
+  TExifData data;
+  ASSERT_TRUE(data.LoadFromGraphic(file));
+  data.SetDateTime(*EncodeDateTime({2021, 7, 4, 9, 15, 0, 0}));
+  data.SaveToGraphic(file);
+  const Bytes after = testing::ReadFile(path);
+  EXPECT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(std::equal(before.end() - 1'000'000, before.end(), after.end() - 1'000'000));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
 
 #if !defined(_WIN32)
 TDateTime NewDate() { return *EncodeDateTime({2021, 7, 4, 9, 15, 0, 5}); }
