@@ -29,16 +29,20 @@ echo "  stampwise-run:      ${run_seconds} s, ${run_kib} KiB peak"
 echo "  ratio:              $(ratio "$run_seconds" "$touch_seconds")  (goal <= 1.5)"
 
 items=$(find "$small" | wc -l)
+# A full trace, since strace -c leaves out calls it has no name for (getxattrat on older
+# strace); one line per call, named before its "(", unknown ones as syscall_0x...
 count_calls() {
-  strace -c -f -o "$work/strace.txt" "$@" >/dev/null 2>&1 || true
-  awk '$NF == "total" { print $4 }' "$work/strace.txt"
+  strace -f -qq -o "$work/strace.txt" "$@" >/dev/null 2>&1 || true
+  sed -E 's/^[0-9]+ +//' "$work/strace.txt" | grep -v -E '^(\+\+\+|---|<\.\.\.)' |
+    sed -E 's/\(.*//' >"$work/calls.txt"
+  wc -l <"$work/calls.txt"
 }
 run_calls=$(count_calls "$binary" "${restamp[@]}" "$small")
-cp "$work/strace.txt" "$work/strace-run.txt"
+cp "$work/calls.txt" "$work/calls-run.txt"
 touch_calls=$(count_calls bash -c 'touch_all "$0"' "$small")
 echo "system calls per item over $items items:"
 echo "  find | xargs touch: $(ratio "$touch_calls" "$items")"
 echo "  stampwise-run:      $(ratio "$run_calls" "$items")"
-echo "  stampwise-run by call:"
-awk -v items="$items" 'NR > 2 && $NF != "total" && $1 !~ /^-/ {
-    printf "    %-16s %6.2f\n", $NF, $4 / items }' "$work/strace-run.txt" | sort -k2 -n -r | head -12
+echo "  stampwise-run by call (syscall_0x1d0 is getxattrat):"
+sort "$work/calls-run.txt" | uniq -c | sort -n -r | head -12 |
+  awk -v items="$items" '{ printf "    %-16s %6.2f\n", $2, $1 / items }'

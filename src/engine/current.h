@@ -1,6 +1,7 @@
 #pragma once
 // TCurrent: the engine's picture of the one item it is working on.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/records.h"
@@ -21,6 +22,9 @@ struct TCurrent {
   // since FullName already carries the new name case and the volume may tell case apart.
   std::u16string NameAsRead;
   TDateTime CreatedDT = 0;
+  // The created time as ReadInfo found it (a file time): when the one to write is the same, the
+  // writer leaves it alone.
+  std::optional<std::uint64_t> CreatedAsRead;
   TDateTime ModifiedDT = 0;
   TDateTime AccessedDT = 0;
   TDateTime Photo = 0;  // the date the photo was taken

@@ -1,9 +1,6 @@
 #include "engine/log_text.h"
 
 #include <array>
-#include <clocale>
-#include <ctime>
-#include <string_view>
 #include <utility>
 
 #include "platform/text.h"
@@ -32,22 +29,7 @@ std::u16string DateTimeText(TDateTime value) {
 }
 
 std::u16string SummaryDateTimeText(TDateTime value) {
-  const CalendarTime time = DecodeDateTime(value);
-  std::tm parts{};
-  parts.tm_year = time.year - 1900;
-  parts.tm_mon = time.month - 1;
-  parts.tm_mday = time.day;
-  parts.tm_hour = time.hour;
-  parts.tm_min = time.minute;
-  parts.tm_sec = time.second;
-  // The C locale's "%x" has a two-digit year; it gets the unambiguous ISO form instead.
-  const char* locale = std::setlocale(LC_TIME, nullptr);
-  const std::string_view name = locale != nullptr ? locale : "C";
-  const bool portable = name == "C" || name == "POSIX" || name.starts_with("C.");
-  char text[128];
-  const std::size_t length =
-      std::strftime(text, sizeof text, portable ? "%Y-%m-%d %H:%M:%S" : "%x %X", &parts);
-  return FromUtf8(std::string_view(text, length));
+  return platform::FormatShortDateLongTime(value);
 }
 
 std::u16string AttributeText(std::uint32_t attributes) {

@@ -9,8 +9,8 @@ namespace stampwise {
 
 // The user's short date, one space, the user's short time.
 std::u16string DateTimeText(TDateTime value);
-// The date and the time with seconds in the form of the C library's current locale (ISO in the
-// C locale); for the start and end lines of the summary log.
+// The user's short date, one space, the user's long time (with the seconds); for the start and
+// end lines of the summary log.
 std::u16string SummaryDateTimeText(TDateTime value);
 // Six characters R H A S C I, each the letter when its bit is set, else "-".
 std::u16string AttributeText(std::uint32_t attributes);

@@ -38,16 +38,17 @@ std::u16string JoinedByTabs(const std::vector<std::u16string>& columns) {
 
 }  // namespace
 
-// One report file: UTF-8, lines ended by CR LF, the byte-order mark for the lists only.
+// One report file, lines ended by CR LF: the summary in the system's code page without a
+// byte-order mark, the lists in UTF-8 with one.
 class ReportFiles::Report {
  public:
-  Report(const std::u16string& path, bool with_bom) : path_(path) {
+  Report(const std::u16string& path, bool is_list) : path_(path), is_list_(is_list) {
     stream_.open(NativePath(path), std::ios::binary | std::ios::trunc);
-    if (with_bom) stream_ << "\xEF\xBB\xBF";
+    if (is_list_) stream_ << "\xEF\xBB\xBF";
     Check();
   }
   void AddLine(const std::u16string& line) {
-    stream_ << ToUtf8(line) << "\r\n";
+    stream_ << (is_list_ ? ToUtf8(line) : platform::ToSystemCodePage(line)) << "\r\n";
     Check();
   }
   void Close() {
@@ -62,6 +63,7 @@ class ReportFiles::Report {
     }
   }
   std::u16string path_;
+  bool is_list_;
   std::ofstream stream_;
 };
 

@@ -66,6 +66,7 @@ void TCurrent::ReadInfo(const std::u16string& P_Name, const platform::DirectoryE
   if (!IsFile) IsDirLink = (Attributes & platform::kAttrReparsePoint) != 0;
 
   SetStamp(CreatedDT, entry.created);
+  CreatedAsRead = entry.created;
   SetStamp(ModifiedDT, entry.modified);
   SetStamp(AccessedDT, entry.accessed);
 

@@ -53,13 +53,15 @@ class ItemOpener {
   bool failed_ = false;
 };
 
-// Writes the photo date under the name as read and re-applies the stamps its rewrite disturbed.
+// Writes the photo date under the name as read and re-applies the stamps its rewrite disturbed,
+// the created time among them: a rewritten file may be a new one.
 bool WritePhotoStep(const TCurrent& item, const TFile& files) {
   TCurrent as_read = item;
   as_read.FullName = item.NameAsRead;
   if (!WritePhotoDate(as_read, files)) return false;
+  as_read.CreatedAsRead.reset();
   const auto handle = platform::OpenItemHandle(item.NameAsRead);
-  return handle && item.SetItemTimes(*handle);
+  return handle && as_read.SetItemTimes(*handle);
 }
 
 bool RenameStep(const TCurrent& item, std::int32_t name_list) {
@@ -131,6 +133,7 @@ bool TCurrent::SetItemTimes(platform::ItemHandle& handle) const {
   const auto modified = LocalDTToUTC(ModifiedDT);
   const auto accessed = LocalDTToUTC(AccessedDT);
   if (!created || !modified || !accessed) return false;
+  if (*created == CreatedAsRead) return handle.SetAccessedAndModified(*accessed, *modified);
   return handle.SetTimes(*created, *accessed, *modified);
 }
 

@@ -47,6 +47,8 @@ class ItemHandle {
  public:
   virtual ~ItemHandle() = default;
   virtual bool SetTimes(FileTime created, FileTime accessed, FileTime modified) = 0;
+  // As SetTimes, with the created time left as it stands.
+  virtual bool SetAccessedAndModified(FileTime accessed, FileTime modified) = 0;
   virtual bool SetCompression(bool compressed) = 0;
 };
 

@@ -8,5 +8,7 @@ namespace stampwise::platform {
 
 // "ddddd t": short date, one space, short time.
 std::u16string FormatShortDateTime(TDateTime value);
+// "ddddd tt": short date, one space, long time (with the seconds).
+std::u16string FormatShortDateLongTime(TDateTime value);
 
 }  // namespace stampwise::platform

@@ -19,8 +19,9 @@ std::u16string DrivePart(std::u16string_view path);
 // A path whose directory part equals the path itself ("C:\" on Windows, "/" on POSIX).
 bool IsDriveRoot(std::u16string_view path);
 
-// The root an absolute path begins with, delimiter included ("C:\" or "\\server\share\" on
-// Windows, "/" on POSIX); empty for a path that needs a working folder.
+// The root an absolute path begins with, delimiter included ("C:\" for "C:\x" and for the
+// bare drive "C:", "\\server\share\" on Windows, "/" on POSIX); empty for a path that needs a
+// working folder.
 std::u16string RootPart(std::u16string_view path);
 
 std::u16string IncludeTrailingDelimiter(std::u16string_view path);

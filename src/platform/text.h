@@ -22,4 +22,9 @@ namespace stampwise::platform {
 std::string PathToNative(std::u16string_view path);
 std::u16string PathFromNative(std::string_view path);
 
+// Plain text for a file in the system's code page. Windows: the ANSI code page, where a
+// character it lacks becomes "?". POSIX: UTF-8, with the bytes of names that are not UTF-8
+// written as they stand on disk.
+std::string ToSystemCodePage(std::u16string_view text);
+
 }  // namespace stampwise::platform

@@ -108,7 +108,7 @@ TEST_F(RunCliTest, BadUsageAndBadInputChangeNothing) {
       {{"--set", "File Settings\\NoSuchValue=1", tree}, "NoSuchValue"},
       {{"--set", "File Settings\\Hidden", tree}, "="},
       {{"--set", "File Settings\\ModifiedValue=yesterday", tree}, "ModifiedValue"},
-      {{"--report", (dir_ / "no/such/folder").string(), tree}, "report"},
+      {{"--report", (Tree() / "a.txt/reports").string(), tree}, "report folder"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Run(c.arguments);
@@ -179,6 +179,15 @@ TEST_F(RunCliTest, SimulationPrintsTheSummaryAndWritesNothing) {
             std::string::npos);
   EXPECT_TRUE(fs::exists(dir_ / "SW Folder Success - Report.txt"));
   EXPECT_FALSE(fs::exists(dir_ / "SW File Failure - Report.txt"));
+}
+
+TEST_F(RunCliTest, ReportFolderIsCreatedWithItsParents) {
+  WriteFile(Tree() / "a.txt");
+  const fs::path reports = dir_ / "reports/of today";
+  const Outcome outcome = Run({"--simulate", "--report", reports.string(), "tree"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(Contents(reports / "SW Summary - Report.txt").find("\r\n1 folder(s) analysed\r\n"),
+            std::string::npos);
 }
 
 TEST_F(RunCliTest, RealRunSetsEnteredStamps) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -183,12 +188,33 @@ TEST_F(ProcessTest, EntryThatVanishesBeforeItsWriteCountsAsAFailedFile) {
 
 TEST_F(ProcessTest, UnreadableFolderIsTreatedAsEmpty) {
   Make("root/closed/inside.txt");
-  std::filesystem::permissions(dir_ / "root/closed", std::filesystem::perms::none);
-  if (std::filesystem::exists(dir_ / "root/closed/inside.txt")) {
-    GTEST_SKIP() << "permissions do not bind this user";
+  namespace fs = std::filesystem;
+  fs::permissions(dir_ / "root/closed", fs::perms::none);
+  const auto walk = [&] {
+    Run({dir_ / "root"});
+    return recorder_.items == std::vector<std::string>{"root/closed", "root"};
+  };
+  if (!fs::exists(dir_ / "root/closed/inside.txt")) {
+    EXPECT_TRUE(walk());
+    return;
   }
-  Run({dir_ / "root"});
-  EXPECT_EQ(recorder_.items, (std::vector<std::string>{"root/closed", "root"}));
+#ifdef _WIN32
+  GTEST_SKIP() << "permissions do not bind this user";
+#else
+  // Root reads every folder: the walk runs in a child as the user "nobody".
+  if (::geteuid() != 0) GTEST_SKIP() << "permissions do not bind this user";
+  fs::permissions(dir_.path(), fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::add);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool walked = ::setresgid(65534, 65534, 65534) == 0 &&
+                        ::setresuid(65534, 65534, 65534) == 0 && walk();
+    ::_exit(walked ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+#endif
 }
 
 TEST_F(ProcessTest, FolderGoneBeforeItsWalkIsWalkedAsEmpty) {

@@ -84,6 +84,20 @@ TEST(ReportFiles, WritesOnlyTheReportsThatHaveLinesByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(dir / "SW Folder Success - Report.txt"));
 }
 
+#ifndef _WIN32
+// The summary is plain text in the system's code page, UTF-8 here: a name that is no UTF-8
+// keeps its bytes, so the summary names the file as the disk does.
+TEST(ReportFiles, SummaryKeepsTheBytesOfEveryName) {
+  stampwise::testing::TempDir dir;
+  {
+    ReportFiles reports(U16(dir.path()), u"Report.txt", Messages());
+    reports.AddSummaryLine(u"/data/\u00E9t\u00E9 " + std::u16string(1, char16_t{0xDCE9}) + u" failed");
+    reports.Finish();
+  }
+  EXPECT_EQ(Contents(dir / "SW Summary - Report.txt"), "/data/\xC3\xA9t\xC3\xA9 \xE9 failed\r\n");
+}
+#endif
+
 TEST(ReportFiles, UnwritableFolderRaises) {
   stampwise::testing::TempDir dir;
   EXPECT_THROW(ReportFiles(U16(dir / "missing"), u"Report.txt", Messages()), std::runtime_error);

@@ -50,6 +50,39 @@ TEST_F(WriterTest, StampsAreWrittenToTheWholeSecond) {
   EXPECT_EQ(testing::Text(read.AccessedDT), "2022-03-04 05:06:07.000");
 }
 
+#ifndef _WIN32
+// A created time that stays as read is left alone; any other one is written, also one that
+// differs from it only by its fraction of a second. (Wine's volumes show no created time of
+// their own, so this runs where the stamps are the system's.)
+TEST_F(WriterTest, CreatedTimeIsWrittenWhenItDiffersFromTheOneRead) {
+  const auto path = dir_ / "a.txt";
+  files_.DateTime = true;
+  const struct {
+    const char* created;  // null: as read
+    const char* expected;
+  } cases[] = {
+      {nullptr, "2020-01-02 03:04:05.000"},
+      {"2018-07-08 09:10:11", "2018-07-08 09:10:11.000"},
+      {"2020-01-02 03:04:05.400", "2020-01-02 03:04:05.000"},
+  };
+  for (const auto& c : cases) {
+    testing::WriteFile(path);
+    TCurrent seed = Stamped(path, "2020-01-02 03:04:05", "2020-01-02 03:04:05",
+                            "2020-01-02 03:04:05");
+    ASSERT_TRUE(seed.WriteInfo(files_, folders_));
+    TCurrent item;
+    ASSERT_TRUE(item.ReadInfo(U16(path)));
+    if (c.created != nullptr) item.CreatedDT = At(c.created);
+    item.ModifiedDT = At("2023-03-03 03:03:03");
+    ASSERT_TRUE(item.WriteInfo(files_, folders_)) << c.expected;
+    TCurrent read;
+    ASSERT_TRUE(read.ReadInfo(U16(path)));
+    EXPECT_EQ(testing::Text(read.CreatedDT), c.expected);
+    EXPECT_EQ(testing::Text(read.ModifiedDT), "2023-03-03 03:03:03.000") << c.expected;
+  }
+}
+#endif
+
 TEST_F(WriterTest, ReadOnlyFileRestampedEndsReadOnly) {
   const auto path = dir_ / "locked.txt";
   testing::WriteFile(path);

@@ -2,9 +2,11 @@
 #include <clocale>
 #include <csignal>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run/console_observer.h"
@@ -35,11 +37,22 @@ void OnInterrupt(int signal) {
   std::signal(signal, SIG_DFL);
 }
 
+// The folder is made with its parents, as "mkdir -p" would, before the run touches anything.
+void CreateReportFolder(const std::string& folder) {
+  std::error_code error;
+  const std::string_view bytes(folder);
+  std::filesystem::create_directories(std::u8string(bytes.begin(), bytes.end()), error);
+  if (error) {
+    throw UsageError("cannot create the report folder " + folder + ": " + error.message());
+  }
+}
+
 int Execute(const RunOptions& options) {
   TData& data = PrepareRun(options);
 
   std::optional<ReportFiles> reports;
   if (options.report_folder) {
+    CreateReportFolder(*options.report_folder);
     try {
       reports.emplace(platform::PathFromNative(*options.report_folder),
                       Messages().MSG_GLLogName + u".txt", Messages());

@@ -1,10 +1,9 @@
 #include "app/run/selection_text.h"
 
-#include <filesystem>
-
 #include "app/run/options.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/text.h"
 #include "shell/selection_text.h"
 #include "shell/shell.h"
@@ -12,10 +11,8 @@
 namespace stampwise::run {
 
 std::u16string SelectionFromPaths(const std::vector<std::string>& paths) {
-  std::error_code error;
-  const std::filesystem::path working_folder = std::filesystem::current_path(error);
-  if (error) throw UsageError("cannot tell the working folder: " + error.message());
-  const std::u16string folder = platform::PathFromNative(working_folder.string());
+  const std::u16string folder = platform::WorkingFolder();
+  if (folder.empty()) throw UsageError("cannot tell the working folder");
 
   std::vector<std::u16string> absolute_paths;
   for (const std::string& path : paths) {

@@ -5,11 +5,7 @@
 #include "app/run/options.h"
 #include "model/persistence.h"
 #include "model/set_stored_value.h"
-#ifdef _WIN32
-#include "app/run/read_only_registry.h"
-#else
-#include "platform/posix/registry_file.h"
-#endif
+#include "platform/registry.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
 
@@ -19,17 +15,14 @@ namespace {
 
 // Read only: the store refuses every change and never moves an unreadable file aside.
 std::unique_ptr<platform::Registry> OpenStore(const std::optional<std::string>& settings_file) {
-#ifdef _WIN32
-  if (settings_file)
-    throw UsageError("--settings needs a .reg file store; Windows reads the registry");
-  auto store = std::make_unique<ReadOnlyRegistry>(platform::OpenUserRegistry());
-  const std::u16string path = u"the registry";
-#else
-  const std::u16string path = settings_file ? platform::PathFromNative(*settings_file)
-                                            : platform::posix::UserRegistryPath();
-  auto store = platform::posix::OpenRegistryFile(path, platform::posix::RegistryAccess::ReadOnly);
-#endif
-  if (!store) throw UsageError("cannot open the settings " + ToUtf8(path));
+  auto store = settings_file
+                   ? platform::OpenRegistryFileReadOnly(platform::PathFromNative(*settings_file))
+                   : platform::OpenUserRegistryReadOnly();
+  if (!store) {
+    throw UsageError(settings_file ? "cannot open the settings file " + *settings_file +
+                                         " (this system keeps its settings in the registry)"
+                                   : std::string("cannot open the settings"));
+  }
   if (const std::u16string problem = store->LoadProblem(); !problem.empty()) {
     throw UsageError("the settings cannot be read: " + ToUtf8(problem));
   }

@@ -30,19 +30,21 @@ std::uint32_t KindBits(const char* path, const EntryStatus& status) {
   return kAttrReparsePoint | (to_folder ? kAttrDirectory : 0);
 }
 
-StoredAttributes ReadNtfs(const char* path, const EntryStatus& status) {
+StoredAttributes ReadNtfs(const XattrTarget& target, const EntryStatus& status) {
+  const char* path = target.path;
   StoredAttributes stored;
-  const XattrValue attrib = ReadXattr({-1, path}, kNtfsAttribName);
+  const XattrValue attrib = ReadXattr(target, kNtfsAttribName);
   if (const auto bits = DecodeBigEndian(attrib.bytes, 4)) {
     stored.attributes = static_cast<std::uint32_t>(*bits);
   }
   stored.attributes |= KindBits(path, status);
-  const XattrValue crtime = ReadXattr({-1, path}, kNtfsCrtimeName);
+  const XattrValue crtime = ReadXattr(target, kNtfsCrtimeName);
   stored.created = DecodeBigEndian(crtime.bytes, 8).value_or(status.born.value_or(status.modified));
   return stored;
 }
 
-StoredAttributes ReadElsewhere(const char* path, const EntryStatus& status) {
+StoredAttributes ReadElsewhere(const XattrTarget& target, const EntryStatus& status) {
+  const char* path = target.path;
   StoredAttributes stored;
   stored.attributes = KindBits(path, status);
   if ((status.mode & S_IWUSR) == 0 && !S_ISLNK(status.mode)) stored.attributes |= kAttrReadOnly;
@@ -50,7 +52,7 @@ StoredAttributes ReadElsewhere(const char* path, const EntryStatus& status) {
   // Only files and folders can carry user extended attributes.
   const bool may_have_xattrs = S_ISREG(status.mode) || S_ISDIR(status.mode);
   if (may_have_xattrs && !UserXattrsUnsupported(status)) {
-    const XattrValue value = ReadXattr({-1, path}, kDosAttribName);
+    const XattrValue value = ReadXattr(target, kDosAttribName);
     if (value.status == XattrStatus::Unsupported) NoteUserXattrsUnsupported(status);
     if (value.status == XattrStatus::Found) {
       if (const auto dos = DecodeDosAttrib(value.bytes)) {
@@ -65,11 +67,13 @@ StoredAttributes ReadElsewhere(const char* path, const EntryStatus& status) {
 
 }  // namespace
 
-DirectoryEntry DescribeEntry(const char* path, std::string_view name, const EntryStatus& status) {
+DirectoryEntry DescribeEntry(const char* path, std::string_view name, const EntryStatus& status,
+                             int dir_fd, const char* name_in_dir) {
   DirectoryEntry entry;
   entry.name = PathFromNative(name);
   const bool ntfs = IsNtfsVolume(path, status);
-  const StoredAttributes stored = ntfs ? ReadNtfs(path, status) : ReadElsewhere(path, status);
+  const XattrTarget target{-1, path, dir_fd, name_in_dir};
+  const StoredAttributes stored = ntfs ? ReadNtfs(target, status) : ReadElsewhere(target, status);
   entry.attributes = stored.attributes;
   if (!ntfs && name.starts_with('.')) entry.attributes |= kAttrHidden;
   entry.size = S_ISREG(status.mode) ? status.size : 0;

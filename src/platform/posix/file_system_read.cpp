@@ -110,7 +110,7 @@ bool EnumerateFolder(const std::u16string& folder,
     DirectoryEntry entry;
     path = JoinPath(native, item->d_name);
     if (status) {
-      entry = posix::DescribeEntry(path.c_str(), item->d_name, *status);
+      entry = posix::DescribeEntry(path.c_str(), item->d_name, *status, dir.fd(), item->d_name);
     } else {
       entry.name = PathFromNative(item->d_name);
       if (item->d_type == DT_DIR) entry.attributes = kAttrDirectory;

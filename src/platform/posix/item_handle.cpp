@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
@@ -20,31 +21,34 @@ namespace stampwise::platform {
 
 namespace {
 
-// An item opened for its metadata. Files and folders are held open for reading; a link, a
-// special file or an unreadable item is held as a path-only descriptor and changed by its path,
-// never followed.
+// An item opened for its metadata, held open for reading; a link or an unreadable item is held
+// as a path-only descriptor and changed by its path, never followed. What the item is and where it lives is asked only by the steps that need it:
+// a change of the accessed and modified stamps alone needs nothing but the descriptor.
 class PosixItemHandle final : public ItemHandle {
  public:
   PosixItemHandle(posix::UniqueFd fd, bool path_only, std::string path,
-                  const posix::EntryStatus& status)
-      : fd_(std::move(fd)),
-        path_only_(path_only),
-        path_(std::move(path)),
-        status_(status),
-        ntfs_(posix::IsNtfsVolume(path_.c_str(), status_)) {}
+                  std::optional<posix::EntryStatus> status)
+      : fd_(std::move(fd)), path_only_(path_only), path_(std::move(path)), status_(status) {}
 
   bool SetTimes(FileTime created, FileTime accessed, FileTime modified) override {
+    if (!posix::ToTimespec(created) || !posix::ToTimespec(accessed) ||
+        !posix::ToTimespec(modified) || !Status()) {
+      return false;
+    }
+    return SetCreated(created) && SetAccessedAndModified(accessed, modified);
+  }
+
+  bool SetAccessedAndModified(FileTime accessed, FileTime modified) override {
     const auto access_time = posix::ToTimespec(accessed);
     const auto modify_time = posix::ToTimespec(modified);
-    if (!access_time || !modify_time || !posix::ToTimespec(created)) return false;
-    if (!SetCreated(created)) return false;
+    if (!access_time || !modify_time) return false;
     const timespec times[2] = {*access_time, *modify_time};
     if (path_only_) return ::utimensat(AT_FDCWD, path_.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
     return ::futimens(fd_.get(), times) == 0;
   }
 
   bool SetCompression(bool compressed) override {
-    if (!ntfs_) return false;
+    if (!Status() || !Ntfs()) return false;
     const posix::XattrValue current = posix::ReadXattr(Target(), posix::kNtfsAttribName);
     const auto bits = posix::DecodeBigEndian(current.bytes, 4);
     if (!bits) return false;
@@ -61,29 +65,44 @@ class PosixItemHandle final : public ItemHandle {
   }
 
  private:
+  // The item as the open descriptor sees it; read once, when first needed.
+  const posix::EntryStatus* Status() {
+    if (!status_) status_ = posix::StatOpenFile(fd_.get());
+    return status_ ? &*status_ : nullptr;
+  }
+
+  bool Ntfs() {
+    if (!ntfs_) ntfs_ = posix::IsNtfsVolume(path_.c_str(), *status_);
+    return *ntfs_;
+  }
+
+  // A special file is held open for reading, but its extended attributes are reached by its
+  // path. Only after Status().
   posix::XattrTarget Target() const {
-    return path_only_ ? posix::XattrTarget{-1, path_.c_str()} : posix::XattrTarget{fd_.get()};
+    const bool by_path = path_only_ || (!S_ISREG(status_->mode) && !S_ISDIR(status_->mode));
+    return by_path ? posix::XattrTarget{-1, path_.c_str()} : posix::XattrTarget{fd_.get()};
   }
 
   bool SetCreated(FileTime created) {
-    if (ntfs_) {
+    if (Ntfs()) {
       return posix::WriteXattr(Target(), posix::kNtfsCrtimeName,
                                posix::EncodeBigEndian(created, 8)) == 0;
     }
     // Only files and folders can hold user.DOSATTRIB; elsewhere, and on volumes without
     // extended attributes, the created time stays what the volume says, as on FAT.
-    if (!S_ISREG(status_.mode) && !S_ISDIR(status_.mode)) return true;
-    if (posix::UserXattrsUnsupported(status_)) return true;
+    const posix::EntryStatus& status = *status_;
+    if (!S_ISREG(status.mode) && !S_ISDIR(status.mode)) return true;
+    if (posix::UserXattrsUnsupported(status)) return true;
     const posix::XattrValue current = posix::ReadXattr(Target(), posix::kDosAttribName);
     if (current.status == posix::XattrStatus::Unsupported) {
-      posix::NoteUserXattrsUnsupported(status_);
+      posix::NoteUserXattrsUnsupported(status);
       return true;
     }
     if (current.status == posix::XattrStatus::Failed) return false;
     std::optional<posix::DosAttrib> stored;
     if (current.status == posix::XattrStatus::Found) stored = posix::DecodeDosAttrib(current.bytes);
     const std::optional<FileTime> current_created =
-        stored && stored->create_time ? stored->create_time : status_.born;
+        stored && stored->create_time ? stored->create_time : status.born;
     if (current_created == created) return true;
     posix::DosAttrib updated = stored.value_or(posix::DosAttrib{DefaultDosBits(), std::nullopt});
     updated.create_time = created;
@@ -93,7 +112,7 @@ class PosixItemHandle final : public ItemHandle {
       return posix::WriteXattr(target, posix::kDosAttribName, record);
     });
     if (error == ENOTSUP || error == EOPNOTSUPP) {
-      posix::NoteUserXattrsUnsupported(status_);
+      posix::NoteUserXattrsUnsupported(status);
       return true;
     }
     return error == 0;
@@ -101,16 +120,16 @@ class PosixItemHandle final : public ItemHandle {
 
   // The bits a new record starts with: what the item reads as apart from its name.
   std::uint32_t DefaultDosBits() const {
-    std::uint32_t bits = S_ISDIR(status_.mode) ? kAttrDirectory : 0;
-    if ((status_.mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
+    std::uint32_t bits = S_ISDIR(status_->mode) ? kAttrDirectory : 0;
+    if ((status_->mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
     return bits;
   }
 
   posix::UniqueFd fd_;
   bool path_only_;
   std::string path_;
-  posix::EntryStatus status_;
-  bool ntfs_;
+  std::optional<posix::EntryStatus> status_;
+  std::optional<bool> ntfs_;
 };
 
 // Changing an item's times and metadata is its owner's right (and root's): the rule utimensat
@@ -120,24 +139,30 @@ bool MayChangeMetadata(const posix::EntryStatus& status) {
   return user == 0 || user == status.owner;
 }
 
+// A path-only descriptor tells nothing by being opened: the owner is checked here.
+std::unique_ptr<ItemHandle> OpenPathOnly(const std::string& native) {
+  posix::UniqueFd fd(::open(native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) return nullptr;
+  const auto status = posix::StatOpenFile(fd.get());
+  if (!status || !MayChangeMetadata(*status)) return nullptr;
+  return std::make_unique<PosixItemHandle>(std::move(fd), true, native, status);
+}
+
 }  // namespace
 
 std::unique_ptr<ItemHandle> OpenItemHandle(const std::u16string& path) {
   const auto system_path = posix::SystemPath(path);
   if (!system_path) return nullptr;
   const std::string& native = *system_path;
-  bool path_only = false;
-  posix::UniqueFd fd(
-      ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (!fd && (errno == ELOOP || errno == EACCES || errno == ENXIO)) {
-    fd = posix::UniqueFd(::open(native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    path_only = true;
+  // O_NOATIME is granted to the item's owner and to a process that may act as any owner, the
+  // same rule as for setting explicit times, so the open itself checks the right (EPERM).
+  posix::UniqueFd fd(::open(native.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOATIME));
+  if (!fd) {
+    if (errno == ELOOP || errno == EACCES || errno == ENXIO) return OpenPathOnly(native);
+    return nullptr;
   }
-  if (!fd) return nullptr;
-  const auto status = posix::StatOpenFile(fd.get());
-  if (!status || !MayChangeMetadata(*status)) return nullptr;
-  if (!S_ISREG(status->mode) && !S_ISDIR(status->mode)) path_only = true;
-  return std::make_unique<PosixItemHandle>(std::move(fd), path_only, native, *status);
+  return std::make_unique<PosixItemHandle>(std::move(fd), false, native, std::nullopt);
 }
 
 }  // namespace stampwise::platform

@@ -46,11 +46,19 @@ posix::ShortDateTimeFormat UserFormat() {
   return format;
 }
 
+const posix::ShortDateTimeFormat& TheUserFormat() {
+  static const posix::ShortDateTimeFormat format = UserFormat();
+  return format;
+}
+
 }  // namespace
 
 std::u16string FormatShortDateTime(TDateTime value) {
-  static const posix::ShortDateTimeFormat format = UserFormat();
-  return posix::RenderShortDateTime(format, DecodeDateTime(value));
+  return posix::RenderShortDateTime(TheUserFormat(), DecodeDateTime(value));
+}
+
+std::u16string FormatShortDateLongTime(TDateTime value) {
+  return posix::RenderShortDateLongTime(TheUserFormat(), DecodeDateTime(value));
 }
 
 }  // namespace stampwise::platform

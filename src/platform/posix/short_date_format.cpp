@@ -152,7 +152,10 @@ ShortDateTimeFormat ParseShortDateTimeFormat(std::string_view date_format,
   return format;
 }
 
-std::u16string RenderShortDateTime(const ShortDateTimeFormat& format, const CalendarTime& time) {
+namespace {
+
+std::u16string Render(const ShortDateTimeFormat& format, const CalendarTime& time,
+                      bool with_seconds) {
   std::u16string out;
   for (std::size_t i = 0; i < format.date_order.size(); ++i) {
     if (i > 0) out.push_back(format.date_separator);
@@ -173,8 +176,22 @@ std::u16string RenderShortDateTime(const ShortDateTimeFormat& format, const Cale
   AppendNumber(out, hour, format.hour_padded ? 2 : 1);
   out.push_back(format.time_separator);
   AppendNumber(out, time.minute, 2);
+  if (with_seconds) {
+    out.push_back(format.time_separator);
+    AppendNumber(out, time.second, 2);
+  }
   if (format.twelve_hour && !format.meridiem_first) out += u" " + meridiem;
   return out;
+}
+
+}  // namespace
+
+std::u16string RenderShortDateTime(const ShortDateTimeFormat& format, const CalendarTime& time) {
+  return Render(format, time, false);
+}
+
+std::u16string RenderShortDateLongTime(const ShortDateTimeFormat& format, const CalendarTime& time) {
+  return Render(format, time, true);
 }
 
 }  // namespace stampwise::platform::posix

@@ -30,5 +30,7 @@ ShortDateTimeFormat ParseShortDateTimeFormat(std::string_view date_format,
                                              std::u16string pm);
 
 std::u16string RenderShortDateTime(const ShortDateTimeFormat& format, const CalendarTime& time);
+// The same with the seconds after the minutes, as the long time shows them.
+std::u16string RenderShortDateLongTime(const ShortDateTimeFormat& format, const CalendarTime& time);
 
 }  // namespace stampwise::platform::posix

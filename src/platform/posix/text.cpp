@@ -48,4 +48,6 @@ std::u16string PathFromNative(std::string_view path) {
   return out;
 }
 
+std::string ToSystemCodePage(std::u16string_view text) { return PathToNative(text); }
+
 }  // namespace stampwise::platform

@@ -1,15 +1,59 @@
 #include "platform/posix/xattr.h"
 
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
 
 namespace stampwise::platform::posix {
 
 namespace {
 
+// getxattrat has one number on every architecture; the C library may not name it yet.
+#ifdef SYS_getxattrat
+constexpr long kGetxattrat = SYS_getxattrat;
+#else
+constexpr long kGetxattrat = 464;
+#endif
+
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+
+std::atomic<bool> getxattrat_missing{false};
+
+// -1 with errno ENOSYS when the system cannot read attributes relative to a folder.
+ssize_t GetInFolder(int dir_fd, const char* name_in_dir, const char* name, void* buffer,
+                    std::size_t size) {
+  if (getxattrat_missing.load(std::memory_order_relaxed)) {
+    errno = ENOSYS;
+    return -1;
+  }
+  XattrArgs args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+  const long got = ::syscall(kGetxattrat, dir_fd, name_in_dir, AT_SYMLINK_NOFOLLOW, name, &args,
+                             sizeof args);
+  // A sandbox may refuse a call it does not know with EPERM, which getxattr never gives for
+  // the attributes read here.
+  if (got < 0 && (errno == ENOSYS || errno == EPERM)) {
+    getxattrat_missing.store(true, std::memory_order_relaxed);
+    errno = ENOSYS;
+  }
+  return static_cast<ssize_t>(got);
+}
+
 ssize_t Get(XattrTarget target, const char* name, void* buffer, std::size_t size) {
-  return target.fd >= 0 ? ::fgetxattr(target.fd, name, buffer, size)
-                        : ::lgetxattr(target.path, name, buffer, size);
+  if (target.fd >= 0) return ::fgetxattr(target.fd, name, buffer, size);
+  if (target.dir_fd >= 0 && target.name_in_dir != nullptr) {
+    const ssize_t got = GetInFolder(target.dir_fd, target.name_in_dir, name, buffer, size);
+    if (got >= 0 || errno != ENOSYS) return got;
+  }
+  return ::lgetxattr(target.path, name, buffer, size);
 }
 
 XattrStatus StatusOfError(int error) {

@@ -8,9 +8,13 @@
 namespace stampwise::platform::posix {
 
 // An open descriptor when there is one, else a path that is not followed when it is a link.
+// A path may also be given as a name in an open folder (dir_fd), which spares the system the
+// walk of the whole path where it can read attributes that way (getxattrat, Linux 6.13).
 struct XattrTarget {
   int fd = -1;
   const char* path = nullptr;
+  int dir_fd = -1;
+  const char* name_in_dir = nullptr;
 };
 
 enum class XattrStatus { Found, Missing, Unsupported, Failed };

@@ -30,7 +30,8 @@ TEST(LocaleFormat, PortableLocalesGetTheIsoForm) {
   for (const char* locale : {"C", "POSIX", "C.UTF-8"}) {
     const auto rendered = testing::RunInChild([&] {
       ::setenv("LC_ALL", locale, 1);
-      return FormatShortDateTime(value) == u"2026-12-22 09:05";
+      return FormatShortDateTime(value) == u"2026-12-22 09:05" &&
+             FormatShortDateLongTime(value) == u"2026-12-22 09:05:42";
     });
     ASSERT_TRUE(rendered.has_value());
     EXPECT_TRUE(*rendered) << locale;

@@ -62,6 +62,25 @@ TEST_F(ItemWriteTest, SetsTheThreeStampsOfFilesAndFolders) {
   }
 }
 
+TEST_F(ItemWriteTest, AccessedAndModifiedAloneLeaveTheCreatedTime) {
+  const auto locked = dir_ / "locked.jpg";
+  testing::WriteFile(locked, "x");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  for (const char* name : {"photo.jpg", "album", "link", "locked.jpg"}) {
+    const std::u16string path = U16(dir_ / name);
+    ASSERT_TRUE(OpenItemHandle(path)->SetTimes(kCreated, kCreated, kCreated)) << name;
+    const FileTime created = FindEntry(path)->created;
+    const auto handle = OpenItemHandle(path);
+    ASSERT_NE(handle, nullptr) << name;
+    ASSERT_TRUE(handle->SetAccessedAndModified(kAccessed, kModified)) << name;
+    const auto entry = FindEntry(path);
+    EXPECT_EQ(entry->created, created) << name;
+    EXPECT_EQ(entry->accessed, kAccessed) << name;
+    EXPECT_EQ(entry->modified, kModified) << name;
+  }
+  EXPECT_EQ(StoredDos(file_)->create_time, kCreated);
+}
+
 TEST_F(ItemWriteTest, CreatedGoesIntoDosAttribKeepingItsBits) {
   testing::SetXattr(file_, "user.DOSATTRIB", testing::Bytes(std::string("0x22\0", 5)));
   ASSERT_TRUE(OpenItemHandle(U16(file_))->SetTimes(kCreated, kAccessed, kModified));

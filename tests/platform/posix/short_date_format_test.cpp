@@ -15,6 +15,10 @@ struct FormatCase {
   std::u16string expected;
 };
 
+ShortDateTimeFormat FormatOf(const FormatCase& c) {
+  return ParseShortDateTimeFormat(c.date_format, c.time_format, c.am, c.pm);
+}
+
 // The D_FMT, T_FMT, AM_STR and PM_STR that glibc's locales give.
 TEST(ShortDateFormat, FollowsTheLocalesOrderSeparatorsAndClock) {
   const CalendarTime morning{2026, 12, 22, 10, 15, 42, 0};
@@ -37,10 +41,26 @@ TEST(ShortDateFormat, FollowsTheLocalesOrderSeparatorsAndClock) {
       {"meridiem first", "%Y/%m/%d", "%p %l:%M", u"AM", u"PM", evening, u"2026/03/05 PM 9:05"},
   };
   for (const FormatCase& c : cases) {
-    const ShortDateTimeFormat format =
-        ParseShortDateTimeFormat(c.date_format, c.time_format, c.am, c.pm);
-    EXPECT_EQ(RenderShortDateTime(format, c.time), c.expected) << c.locale;
+    EXPECT_EQ(RenderShortDateTime(FormatOf(c), c.time), c.expected) << c.locale;
   }
+}
+
+// The long time of the summary's start and end lines: the seconds after the minutes, with the
+// locale's own separator and clock.
+TEST(ShortDateFormat, LongTimeAddsTheSeconds) {
+  const CalendarTime morning{2026, 12, 22, 10, 15, 42, 0};
+  const CalendarTime evening{2026, 3, 5, 21, 5, 7, 0};
+  const FormatCase cases[] = {
+      {"en_GB", "%d/%m/%y", "%T", u"am", u"pm", morning, u"22/12/2026 10:15:42"},
+      {"en_US", "%m/%d/%Y", "%r", u"AM", u"PM", evening, u"03/05/2026 09:05:07 PM"},
+      {"fi_FI", "%d.%m.%Y", "%H.%M.%S", u"", u"", morning, u"22.12.2026 10.15.42"},
+      {"meridiem first", "%Y/%m/%d", "%p %l:%M", u"AM", u"PM", evening, u"2026/03/05 PM 9:05:07"},
+  };
+  for (const FormatCase& c : cases) {
+    EXPECT_EQ(RenderShortDateLongTime(FormatOf(c), c.time), c.expected) << c.locale;
+  }
+  EXPECT_EQ(RenderShortDateLongTime(IsoShortFormat(), {1601, 1, 1, 0, 0, 0, 0}),
+            u"1601-01-01 00:00:00");
 }
 
 TEST(ShortDateFormat, PortableLocaleGetsIsoForm) {
