@@ -78,6 +78,8 @@ int Execute(const RunOptions& options) {
     return kRunEnded;
   }
   if (reports) reports->Finish();
+  // Standard output holds the summary exactly as the window shows it; say it apart here.
+  if (data.Run.Simulate) std::cerr << "stampwise-run: simulation, nothing was written\n";
   return data.Run.FIFailed + data.Run.FOFailed > 0 ? kItemFailed : kNoFailure;
 }
 

@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
-#include "shell/preset.h"
 #include "shell/shell.h"
 
 namespace stampwise::run {
@@ -41,9 +40,11 @@ TData& PrepareRun(const RunOptions& options) {
 
   ReadStoredSettings(data, options.settings_file);
 
+  // The stored settings run as they stand: unlike the window, which shows the selection's own
+  // attributes and stamps for the user to edit, a console run takes nothing from the items.
   data.Shell.WMCopyData = selection;
   try {
-    PresetFromSelection(data);
+    data.Shell.Analyse(data.Current);
   } catch (const SelectionError& error) {
     throw UsageError(error.what());
   }
