@@ -29,7 +29,7 @@ struct TCurrent {
   TDateTime AccessedDT = 0;
   TDateTime Photo = 0;  // the date the photo was taken
   std::uint32_t Attributes = 0;
-  std::uint32_t Size = 0;  // saturated at 0xFFFFFFFF for files of 4 GiB and more
+  std::uint64_t Size = 0;  // the whole size, so that the size filter judges files of 4 GiB and more
   bool IsFile = false;
   bool IsPhoto = false;
   bool HasExif = false;

@@ -50,7 +50,7 @@ bool PassesDateTest(const TCurrent& item, const Filter& filter) {
 }
 
 // Bounds are widened to 64 bits: a bound of 4 GiB or more stays that large instead of wrapping.
-bool PassesSizeTest(std::uint32_t size, const TFileFilter& filter) {
+bool PassesSizeTest(std::uint64_t size, const TFileFilter& filter) {
   if (!filter.Size) return true;
   std::uint64_t multiplier = 0;
   switch (filter.UnitList) {

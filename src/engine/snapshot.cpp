@@ -1,5 +1,3 @@
-#include <limits>
-
 #include "engine/current.h"
 #include "engine/photo_date.h"
 #include "engine/stamp_conversion.h"
@@ -52,9 +50,7 @@ void TCurrent::ReadInfo(const std::u16string& P_Name, const platform::DirectoryE
   FullName = platform::DirectoryPart(P_Name) + entry.name;
   NameAsRead = FullName;
   Attributes = entry.attributes;
-  Size = entry.size > std::numeric_limits<std::uint32_t>::max()
-             ? std::numeric_limits<std::uint32_t>::max()
-             : static_cast<std::uint32_t>(entry.size);
+  Size = entry.size;
 
   IsFile = (Attributes & platform::kAttrDirectory) == 0;
   readonly = (Attributes & platform::kAttrReadOnly) != 0;

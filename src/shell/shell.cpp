@@ -76,7 +76,7 @@ void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch) {
   }
   scratch.ReadInfo(item);
   if (scratch.IsFile) {
-    total_size_ += scratch.Size;  // unsigned: wraps modulo 2^32
+    total_size_ += static_cast<std::uint32_t>(scratch.Size);  // wraps modulo 2^32
     file_root_ = item;
     file_num_ += 1;
     if (verb_ == 0) file_attr_.Add(scratch.Attributes);

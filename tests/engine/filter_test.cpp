@@ -134,7 +134,7 @@ TEST(FilterInfo, SizeTestByCodeAndUnit) {
     std::uint32_t code;
     std::uint32_t unit;
     std::uint32_t min, max;
-    std::uint32_t size;
+    std::uint64_t size;
     bool processed;
   } cases[] = {
       {70, 81, 1, 2, 1023, false},
@@ -154,6 +154,10 @@ TEST(FilterInfo, SizeTestByCodeAndUnit) {
       {70, 82, 0, 5000, 0xFFFFFFFFu, true},
       {71, 82, 4096, 0, 0xFFFFFFFFu, true},
       {72, 81, 4194304, 0, 0xFFFFFFFFu, false},
+      // Files of 4 GiB and more are judged by their whole size.
+      {72, 82, 5000, 0, 0x180000000u, true},
+      {71, 82, 4096, 0, 0x100000000u, false},
+      {70, 82, 4096, 6144, 0x140000000u, true},
       {73, 80, 100, 200, 5, true},  // codes outside the lists pass
       {70, 83, 100, 200, 5, true},
   };

@@ -81,15 +81,15 @@ TEST_F(SnapshotTest, OnlyFilesWithAJpegExtensionArePhotos) {
   }
 }
 
-TEST_F(SnapshotTest, SizeSaturatesAtFourGibibytes) {
+TEST_F(SnapshotTest, SizeKeepsFilesOfFourGibibytesAndMoreWhole) {
   const struct {
     std::uintmax_t size;
-    std::uint32_t expected;
+    std::uint64_t expected;
   } cases[] = {
       {0xFFFFFFFEu, 0xFFFFFFFEu},
       {0xFFFFFFFFu, 0xFFFFFFFFu},
-      {0x100000000u, 0xFFFFFFFFu},
-      {0x100000001u, 0xFFFFFFFFu},
+      {0x100000000u, 0x100000000u},
+      {0x180000001u, 0x180000001u},
   };
   for (const auto& c : cases) {
     const auto path = dir_ / "big.bin";
