@@ -92,6 +92,9 @@ bool SetFileAttributes(const std::u16string& path, std::uint32_t attributes) {
   const std::size_t slash = native.find_last_of('/');
   const std::string_view name =
       slash == std::string::npos ? std::string_view(native) : std::string_view(native).substr(slash + 1);
+  // A name beginning with "." reads as hidden whatever is stored: it cannot be made visible,
+  // and saying otherwise would report a change that did not happen.
+  if (name.starts_with('.') && (attributes & kAttrHidden) == 0) return false;
   // The record first: when it cannot be written the permissions stay as they were.
   return SetDosAttributes(native.c_str(), name, *status, attributes) &&
          SetOwnerWritable(native.c_str(), *status, (attributes & kAttrReadOnly) == 0);

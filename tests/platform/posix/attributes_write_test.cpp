@@ -122,6 +122,16 @@ TEST_F(AttributesWriteTest, PeriodNameNeedsNoStoredHiddenBit) {
   EXPECT_EQ(Read(dotted), kAttrHidden);
 }
 
+TEST_F(AttributesWriteTest, PeriodNameCannotBeMadeVisible) {
+  const auto dotted = dir_ / ".profile";
+  testing::WriteFile(dotted, "");
+  EXPECT_FALSE(SetFileAttributes(U16(dotted), 0));
+  EXPECT_FALSE(SetFileAttributes(U16(dotted), kAttrArchive));
+  EXPECT_EQ(Read(dotted), kAttrHidden) << "nothing was stored by the refused writes";
+  EXPECT_TRUE(SetFileAttributes(U16(dotted), kAttrHidden | kAttrArchive));
+  EXPECT_EQ(Read(dotted), kAttrHidden | kAttrArchive);
+}
+
 TEST_F(AttributesWriteTest, LinkTakesOnlyWhatItCanHold) {
   const auto link = dir_ / "link";
   std::filesystem::create_symlink("photo.jpg", link);
