@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -118,6 +119,10 @@ ReportFiles::ReportFiles(std::u16string folder, std::u16string base_name, const 
 
 ReportFiles::~ReportFiles() = default;
 
+void ReportFiles::SetSuccessCaptions(ItemKind kind, std::vector<std::u16string> captions) {
+  captions_[static_cast<std::size_t>(kind)] = std::move(captions);
+}
+
 void ReportFiles::AddSummaryLine(const std::u16string& text) { Open(kSummary).AddLine(text); }
 
 void ReportFiles::AddSuccess(ItemKind kind, const std::vector<std::u16string>& row) {
@@ -134,8 +139,8 @@ ReportFiles::Report& ReportFiles::Open(Slot slot) {
     const bool is_list = slot != kSummary;
     reports_[slot] = std::make_unique<Report>(folder_ + ReportName(slot), is_list);
     if (slot == kFISuccess || slot == kFOSuccess) {
-      reports_[slot]->AddLine(
-          JoinedByTabs(SuccessCaptions(slot == kFISuccess ? ItemKind::File : ItemKind::Folder)));
+      const ItemKind kind = slot == kFISuccess ? ItemKind::File : ItemKind::Folder;
+      reports_[slot]->AddLine(JoinedByTabs(captions_[static_cast<std::size_t>(kind)]));
     } else if (is_list) {
       reports_[slot]->AddLine(texts_.MSG_GLLogHeaderName + u"\t" + texts_.MSG_GLLogHeaderFolder);
     }

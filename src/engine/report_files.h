@@ -33,6 +33,9 @@ class ReportFiles {
   ReportFiles(const ReportFiles&) = delete;
   ReportFiles& operator=(const ReportFiles&) = delete;
 
+  // The header of a success list, as the window shows it (a language file may translate it);
+  // the English captions until set. Takes effect for a list not yet begun.
+  void SetSuccessCaptions(ItemKind kind, std::vector<std::u16string> captions);
   void AddSummaryLine(const std::u16string& text);
   void AddSuccess(ItemKind kind, const std::vector<std::u16string>& row);
   void AddFailure(ItemKind kind, const std::u16string& full_name);
@@ -53,6 +56,8 @@ class ReportFiles {
   std::u16string folder_;
   std::u16string base_name_;
   const MessageTexts& texts_;
+  std::array<std::vector<std::u16string>, 2> captions_{SuccessCaptions(ItemKind::File),
+                                                        SuccessCaptions(ItemKind::Folder)};
   std::array<std::unique_ptr<Report>, kSlotCount> reports_;
 };
 

@@ -14,6 +14,9 @@ namespace stampwise::ui {
 namespace {
 
 void AddRows(ReportFiles& files, ItemKind kind, const ReportModel& model) {
+  std::vector<std::u16string> captions;
+  for (const QString& caption : model.captions()) captions.push_back(ToU16(caption));
+  files.SetSuccessCaptions(kind, std::move(captions));
   const std::size_t columns = model.captions().size();
   std::vector<std::u16string> row(columns);
   for (std::size_t r = 0; r < model.rows(); ++r) {

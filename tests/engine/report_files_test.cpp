@@ -84,6 +84,20 @@ TEST(ReportFiles, WritesOnlyTheReportsThatHaveLinesByteForByte) {
   EXPECT_FALSE(std::filesystem::exists(dir / "SW Folder Success - Report.txt"));
 }
 
+TEST(ReportFiles, SuccessHeaderTakesTheCaptionsAsShown) {
+  stampwise::testing::TempDir dir;
+  {
+    ReportFiles reports(U16(dir.path()), u"Report.txt", Messages());
+    std::vector<std::u16string> captions = SuccessCaptions(ItemKind::Folder);
+    captions[0] = u"Name - alt";
+    reports.SetSuccessCaptions(ItemKind::Folder, captions);
+    reports.AddSuccess(ItemKind::Folder, SuccessRow(ItemKind::Folder, LoggedItem(Native(u"/d/x"), u"-")));
+    reports.Finish();
+  }
+  const std::string folders = Contents(dir / "SW Folder Success - Report.txt");
+  EXPECT_EQ(folders.rfind("\xEF\xBB\xBFName - alt\tFolder\tName - N\t", 0), 0u) << folders;
+}
+
 #ifndef _WIN32
 // The summary is plain text in the system's code page, UTF-8 here: a name that is no UTF-8
 // keeps its bytes, so the summary names the file as the disk does.
