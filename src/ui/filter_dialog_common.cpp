@@ -99,6 +99,8 @@ FilterDialog::FilterDialog(TData& records, const Captions& captions, QWidget* pa
   attribute_layout->addWidget(system_, 2, 0);
   attribute_layout->addWidget(compress_, 2, 1);
   attribute_layout->addWidget(index_, 2, 2);
+  // Columns of equal width, as on the main window, whatever the length of the captions.
+  for (int column = 0; column < 3; ++column) attribute_layout->setColumnStretch(column, 1);
 
   name_ = Named(new QCheckBox(captions.use_names), p + QStringLiteral("Name"));
   name_include_ = Named(new QRadioButton(captions.include), p + QStringLiteral("NameInclude"));

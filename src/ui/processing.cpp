@@ -137,8 +137,6 @@ void ProcessingController::MN_ButProcessing(QObject* sender) {
 }
 
 bool ProcessingController::Confirm() {
-  confirm_.adjustSize();
-  CentreOver(confirm_, &main_);
   return confirm_.exec() == QDialog::Accepted;
 }
 

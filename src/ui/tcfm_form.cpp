@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "shell/global_data.h"
 #include "ui/dialog_common.h"
+#include "ui/widgets/text_wrap.h"
 
 namespace stampwise::ui {
 
@@ -17,11 +19,11 @@ TCFM_Form::TCFM_Form(TData& records, QWidget* parent) : QDialog(parent), data_(r
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  auto* text = new QLabel(
+  CFM_Text = new QLabel(
       QStringLiteral("You have choosen to make changes to your file/folder selection.  Do you want to apply these changes ?"),
       this);
-  text->setObjectName(QStringLiteral("CFM_Text"));
-  text->setWordWrap(true);
+  CFM_Text->setObjectName(QStringLiteral("CFM_Text"));
+  CFM_Text->setWordWrap(true);
 
   CFM_Simulate = new QCheckBox(QStringLiteral("Preview the changes ( Simulation mode )"), this);
   CFM_Simulate->setObjectName(QStringLiteral("CFM_Simulate"));
@@ -39,11 +41,11 @@ TCFM_Form::TCFM_Form(TData& records, QWidget* parent) : QDialog(parent), data_(r
   buttons->addWidget(CFM_ButCancel);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(text);
+  layout->addWidget(CFM_Text);
   layout->addWidget(CFM_Simulate);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  text->setFixedWidth(320);
+  FitText();
 
   connect(CFM_ButOK, &QPushButton::clicked, this, [this] { CFM_ButOKClick(); });
   // Escape reaches QDialog::reject, the same as this button.
@@ -52,9 +54,22 @@ TCFM_Form::TCFM_Form(TData& records, QWidget* parent) : QDialog(parent), data_(r
 
 void TCFM_Form::showEvent(QShowEvent* event) {
   TranslateWindow(*this);
+  FitText();
   CFM_Simulate->setChecked(data_.Run.Simulate);
   CFM_ButCancel->setFocus();
   QDialog::showEvent(event);
+  // Centred only now: the translated texts decide the size.
+  CentreOver(*this, parentWidget());
+}
+
+void TCFM_Form::FitText() {
+  // About fifty characters a line, in the dialog's own font so that it scales with the dpi,
+  // and never narrower than the check box under it.
+  const int preferred =
+      std::max(50 * CFM_Text->fontMetrics().averageCharWidth(), CFM_Simulate->sizeHint().width());
+  CFM_Text->setFixedWidth(WidthBreakingAtSpaces(CFM_Text->text(), CFM_Text->font(), preferred));
+  layout()->activate();
+  adjustSize();
 }
 
 void TCFM_Form::CFM_ButOKClick() {

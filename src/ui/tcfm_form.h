@@ -7,6 +7,7 @@ class TData;
 }
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace stampwise::ui {
@@ -22,8 +23,11 @@ class TCFM_Form : public QDialog {
 
  private:
   void CFM_ButOKClick();
+  // Sizes the text for its current (possibly translated) words.
+  void FitText();
 
   TData& data_;
+  QLabel* CFM_Text = nullptr;
   QCheckBox* CFM_Simulate = nullptr;
   QPushButton* CFM_ButOK = nullptr;
   QPushButton* CFM_ButCancel = nullptr;

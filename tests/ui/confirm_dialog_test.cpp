@@ -9,6 +9,7 @@
 #include "lang/language_file.h"
 #include "shell/global_data.h"
 #include "ui/tcfm_form.h"
+#include "ui/widgets/text_wrap.h"
 
 namespace stampwise::ui {
 namespace {
@@ -64,6 +65,48 @@ TEST(ConfirmDialogTest, TranslatedFromItsSectionEachTimeItIsShown) {
   EXPECT_EQ(dialog.findChild<QPushButton*>("CFM_ButCancel")->text(), "Abbrechen");
   EXPECT_EQ(dialog.findChild<QPushButton*>("CFM_ButOK")->text(), "OK");
   SetLanguageFile(std::nullopt);
+}
+
+constexpr char16_t kLongerText[] =
+    u"[CFM_Form]\nCFM_Form.CFM_Text.Caption=Sie haben Änderungen an den ausgewählten Dateien und "
+    u"Ordnern/Unterordnern vorgenommen. Sollen diese Änderungen jetzt übernommen werden ?\n";
+
+TEST(ConfirmDialogTest, TextBreaksOnlyAtSpacesInAnyLanguageAndFontSize) {
+  for (const bool translated : {false, true}) {
+    for (const int point_size : {9, 18}) {
+      SetLanguageFile(translated ? LanguageDocument::Parse(std::u16string_view(kLongerText))
+                                 : std::optional<LanguageDocument>());
+      TData data;
+      TCFM_Form dialog(data);
+      QFont font = dialog.font();
+      font.setPointSize(point_size);
+      dialog.setFont(font);
+      dialog.show();
+      const auto* text = dialog.findChild<QLabel*>("CFM_Text");
+      SCOPED_TRACE(text->text().toStdString() + " at " + std::to_string(point_size) + "pt");
+      EXPECT_TRUE(BreaksOnlyAtSpaces(text->text(), text->font(), text->width()));
+      // Wrapped, yet using the width the check box under it takes anyway.
+      EXPECT_LT(text->width(), text->fontMetrics().horizontalAdvance(text->text()));
+      EXPECT_GE(text->width(), dialog.findChild<QCheckBox*>("CFM_Simulate")->sizeHint().width());
+    }
+  }
+  SetLanguageFile(std::nullopt);
+}
+
+TEST(ConfirmDialogTest, CentredOverItsWindowAfterTranslation) {
+  QWidget owner;
+  owner.setGeometry(60, 40, 414, 457);
+  owner.show();
+  TData data;
+  TCFM_Form dialog(data, &owner);
+  dialog.show();
+  const int english_height = dialog.height();
+  dialog.hide();
+  SetLanguageFile(LanguageDocument::Parse(std::u16string_view(kLongerText)));
+  dialog.show();
+  SetLanguageFile(std::nullopt);
+  EXPECT_GT(dialog.height(), english_height);
+  EXPECT_LE((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
 }
 
 }  // namespace

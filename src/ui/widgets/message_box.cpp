@@ -10,12 +10,18 @@ std::function<void(const QString&)>& TestHandler() {
   return handler;
 }
 
+// A box centres itself over its parent's window; a window not yet shown has no place of its
+// own (it sits at the screen's corner), so the box then centres on the screen instead.
+QWidget* PlacementOwner(QWidget* parent) {
+  return parent != nullptr && parent->window()->isVisible() ? parent : nullptr;
+}
+
 void ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
   if (TestHandler()) {
     TestHandler()(text);
     return;
   }
-  QMessageBox box(icon, QString(), text, QMessageBox::Ok, parent);
+  QMessageBox box(icon, QString(), text, QMessageBox::Ok, PlacementOwner(parent));
   box.exec();
 }
 
