@@ -3,11 +3,15 @@
 #include <sstream>
 
 #include "platform/xml_document.h"
+#include "platform/xml_names.h"
 
 namespace stampwise::platform {
 namespace {
 
-constexpr std::string_view kXmlnsPrefix = "xmlns:";
+using xml::IsDeclaration;
+using xml::kXmlnsPrefix;
+using xml::LocalOf;
+using xml::PrefixOf;
 
 pugi::xml_node Node(XmlElement element) {
   return pugi::xml_node(static_cast<pugi::xml_node_struct*>(element.node()));
@@ -15,32 +19,17 @@ pugi::xml_node Node(XmlElement element) {
 
 XmlElement Handle(pugi::xml_node node) { return XmlElement(node.internal_object()); }
 
-std::string_view PrefixOf(std::string_view qualified) {
-  const auto colon = qualified.find(':');
-  return colon == std::string_view::npos ? std::string_view{} : qualified.substr(0, colon);
-}
-
-std::string_view LocalOf(std::string_view qualified) {
-  const auto colon = qualified.find(':');
-  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
 // The namespace a prefix stands for at this node; nullopt when it is not declared.
 std::optional<std::string_view> ResolvePrefix(pugi::xml_node node, std::string_view prefix) {
-  const std::string declaration =
-      prefix.empty() ? std::string("xmlns") : std::string(kXmlnsPrefix) + std::string(prefix);
+  const std::string declaration = xml::DeclarationOf(prefix);
   for (; node; node = node.parent()) {
     if (node.type() != pugi::node_element) continue;
     if (const pugi::xml_attribute attribute = node.attribute(declaration.c_str())) {
       return std::string_view(attribute.value());
     }
   }
-  if (prefix == "xml") return std::string_view("http://www.w3.org/XML/1998/namespace");
+  if (prefix == "xml") return xml::kXmlNamespace;
   return std::nullopt;
-}
-
-bool IsDeclaration(std::string_view qualified) {
-  return qualified == "xmlns" || qualified.starts_with(kXmlnsPrefix);
 }
 
 bool ElementIs(pugi::xml_node node, const XmlName& name) {

@@ -9,13 +9,17 @@
 #include "platform/win32/com_ptr.h"
 #include "platform/win32/wide.h"
 #include "platform/xml_document.h"
+#include "platform/xml_names.h"
 
 namespace stampwise::platform {
 namespace {
 
-using win32::ComPtr;
+using xml::IsDeclaration;
+using xml::kXmlnsPrefix;
+using xml::LocalOf;
+using xml::PrefixOf;
 
-constexpr std::string_view kXmlnsPrefix = "xmlns:";
+using win32::ComPtr;
 
 // XmlLite reads; the tree below is what the packet edit works on, and it writes itself back.
 struct Node {
@@ -35,16 +39,6 @@ std::string Utf8(const wchar_t* text, UINT length) {
   return ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
 }
 
-std::string_view PrefixOf(std::string_view qualified) {
-  const auto colon = qualified.find(':');
-  return colon == std::string_view::npos ? std::string_view{} : qualified.substr(0, colon);
-}
-
-std::string_view LocalOf(std::string_view qualified) {
-  const auto colon = qualified.find(':');
-  return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
-}
-
 const std::string* AttributeValue(const Node& node, std::string_view qualified) {
   for (const auto& [name, value] : node.attributes) {
     if (name == qualified) return &value;
@@ -53,18 +47,13 @@ const std::string* AttributeValue(const Node& node, std::string_view qualified) 
 }
 
 std::optional<std::string_view> ResolvePrefix(const Node* node, std::string_view prefix) {
-  const std::string declaration =
-      prefix.empty() ? std::string("xmlns") : std::string(kXmlnsPrefix) + std::string(prefix);
+  const std::string declaration = xml::DeclarationOf(prefix);
   for (; node != nullptr; node = node->parent) {
     if (node->kind != Node::Kind::Element) continue;
     if (const std::string* value = AttributeValue(*node, declaration)) return *value;
   }
-  if (prefix == "xml") return std::string_view("http://www.w3.org/XML/1998/namespace");
+  if (prefix == "xml") return xml::kXmlNamespace;
   return std::nullopt;
-}
-
-bool IsDeclaration(std::string_view qualified) {
-  return qualified == "xmlns" || qualified.starts_with(kXmlnsPrefix);
 }
 
 bool ElementIs(const Node& node, const XmlName& name) {
