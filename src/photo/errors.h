@@ -33,6 +33,8 @@ using ESegmentTooLarge = ExifErrorOf<struct SegmentTooLargeKind>;
 using EFileError = ExifErrorOf<struct FileErrorKind>;
 
 inline const char* const kMsgJpegHeaderNotValid = "JPEG header is not valid";
+inline const char* const kMsgJpegImageDataMissing =
+    "The JPEG file is damaged: its segments do not reach the image data";
 inline const char* const kMsgInvalidTiffData = "Invalid TIFF data";
 inline const char* const kMsgStreamReadError = "Stream read error";
 inline const char* const kMsgIllegalEdit =

@@ -10,6 +10,7 @@
 #include "photo/byte_order.h"
 #include "photo/date_time_tag_value.h"
 #include "photo/exif_section.h"
+#include "photo/jpeg_segments.h"
 #include "photo/xmp_packet.h"
 #include "platform/file_system.h"
 
@@ -140,7 +141,10 @@ class TExifDataPatcher final : public TCustomExifData {
   bool PatchXmpSegment(PatchImage& image, std::vector<std::uint8_t>& rebuilt);
 
   std::u16string file_name_;
+  // The file's head up to its image data, or all of it once a larger packet moved the data.
   std::vector<std::uint8_t> contents_;
+  bool whole_ = false;
+  TSegmentChainEnd chain_;
   TEndianness original_endianness_ = TEndianness::SmallEndian;
 };
 

@@ -5,6 +5,7 @@
 
 #include "photo/errors.h"
 #include "photo/exif_data.h"
+#include "photo/file_head.h"
 #include "photo/jpeg_segments.h"
 
 namespace stampwise {
@@ -109,11 +110,13 @@ TExifDataPatcher::~TExifDataPatcher() { CloseFile(false); }
 void TExifDataPatcher::OpenFile(const std::u16string& file_name) {
   CloseFile(false);
   if (file_name.empty()) return;
-  auto contents = platform::ReadWholeFile(file_name);
-  if (!contents) throw EFileError("Cannot open the file");
-  if (!HasJpegHeader(*contents)) throw EInvalidJPEGHeader(NotValidJpegFileMessage(file_name));
-  LoadFromBytes(*contents);
-  contents_ = std::move(*contents);
+  auto head = ReadFileHead(file_name);
+  if (!head) throw EFileError("Cannot open the file");
+  if (!HasJpegHeader(head->bytes)) throw EInvalidJPEGHeader(NotValidJpegFileMessage(file_name));
+  LoadFromBytes(head->bytes);
+  contents_ = std::move(head->bytes);
+  whole_ = head->whole;
+  chain_ = head->chain;
   file_name_ = file_name;
   original_endianness_ = Endianness();
 }
@@ -123,6 +126,8 @@ void TExifDataPatcher::CloseFile(bool save_changes) {
   const auto close = [this] {
     file_name_.clear();
     contents_.clear();
+    whole_ = false;
+    chain_ = {};
     Clear();
   };
   try {
@@ -136,6 +141,8 @@ void TExifDataPatcher::CloseFile(bool save_changes) {
 
 void TExifDataPatcher::UpdateFile() {
   if (file_name_.empty() || !Modified()) return;
+  // A file cut short or broken before its image data is left as it is.
+  if (!chain_.complete) throw EInvalidJPEGHeader(kMsgJpegImageDataMissing);
   const platform::FileTime noted = PreserveFileDate ? FileDateTime() : 0;
   PatchImage image(contents_);
   for (const TExifSectionKind kind : kPatchOrder) {
@@ -151,7 +158,10 @@ void TExifDataPatcher::UpdateFile() {
                            : true;
   if (!written) throw EFileError("Cannot write the file");
   image.Commit();
-  if (grown) contents_ = std::move(rebuilt);
+  if (grown) {
+    contents_ = std::move(rebuilt);
+    whole_ = true;
+  }
   for (const TExifSectionKind kind : kPatchOrder) {
     if (kind != esMakerNote || MakerNoteLoaded()) Section(kind).ClearModified();
   }
@@ -179,7 +189,14 @@ bool TExifDataPatcher::PatchXmpSegment(PatchImage& image, std::vector<std::uint8
     return false;
   }
   // A larger packet moves everything after it; the file is rebuilt whole and replaced.
-  const std::vector<std::uint8_t>& bytes = image.Bytes();
+  std::vector<std::uint8_t> file;
+  if (!whole_) {
+    auto read = platform::ReadWholeFile(file_name_);
+    if (!read || read->size() < image.Bytes().size()) throw EFileError("Cannot read the file");
+    file = std::move(*read);
+    std::copy(image.Bytes().begin(), image.Bytes().end(), file.begin());
+  }
+  const std::vector<std::uint8_t>& bytes = whole_ ? image.Bytes() : file;
   const std::size_t old_end = position + 4 + old_size;
   const std::size_t length = data.size() + 2;
   rebuilt.reserve(bytes.size() + data.size() - old_size);

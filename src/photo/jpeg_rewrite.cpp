@@ -3,6 +3,7 @@
 
 #include "photo/errors.h"
 #include "photo/exif_data.h"
+#include "photo/file_head.h"
 #include "photo/jpeg_segments.h"
 #include "photo/photoshop_resources.h"
 #include "photo/tiff_parser.h"
@@ -30,9 +31,9 @@ void AppendSegment(std::vector<std::uint8_t>& out, std::string_view header,
 TExifData::TExifData() : TCustomExifData(true) {}
 
 bool TExifData::LoadFromGraphic(const std::u16string& file_name) {
-  const auto contents = platform::ReadWholeFile(file_name);
-  if (!contents) throw EFileError("Cannot open the file for reading");
-  return LoadFromBytes(*contents);
+  const auto head = ReadFileHead(file_name);
+  if (!head) throw EFileError("Cannot open the file for reading");
+  return LoadFromBytes(head->bytes);
 }
 
 void TExifData::SaveToGraphic(const std::u16string& file_name) {
@@ -46,6 +47,7 @@ void TExifData::SaveToGraphic(const std::u16string& file_name) {
 
 std::vector<std::uint8_t> TExifData::RewriteGraphic(std::span<const std::uint8_t> source) {
   if (HasJpegHeader(source)) {
+    if (!WalkSegmentChain(source).complete) throw EInvalidJPEGHeader(kMsgJpegImageDataMissing);
     RefreshImageSize(source);
     return ReassembleJpeg(source);
   }

@@ -91,6 +91,42 @@ std::optional<TFoundJPEGSegment> TJPEGHeaderParser::ScanForEndOfImage() {
   return segment;
 }
 
+TSegmentChainEnd WalkSegmentChain(std::span<const std::uint8_t> stream) {
+  TSegmentChainEnd end;
+  if (!HasJpegHeader(stream)) return end;
+  std::size_t position = 2;
+  for (;;) {
+    if (position >= stream.size()) {
+      end.ran_out = true;
+      return end;
+    }
+    if (stream[position] != 0xFF) return end;
+    while (position < stream.size() && stream[position] == 0xFF) ++position;
+    if (position + 1 > stream.size()) {
+      end.ran_out = true;
+      return end;
+    }
+    const std::uint8_t marker = stream[position++];
+    if (marker == kMarkerEOI) {
+      end.complete = true;
+      return end;
+    }
+    if (StandsAlone(marker)) continue;
+    if (position + 2 > stream.size()) {
+      end.ran_out = true;
+      return end;
+    }
+    const std::size_t length = (std::size_t{stream[position]} << 8) | stream[position + 1];
+    if (length < 2) return end;
+    position += length;
+    if (position > stream.size()) {
+      end.ran_out = true;
+      return end;
+    }
+    if (marker == kMarkerSOS) end.complete = true;
+  }
+}
+
 std::size_t ExifTiffStart(std::span<const std::uint8_t> data) {
   return StartsWith(data, kExifHeader) ? kExifHeader.size() : 0;
 }

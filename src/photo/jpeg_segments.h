@@ -52,6 +52,14 @@ class TJPEGHeaderParser {
   bool ended_ = false;
 };
 
+// How the segment walk of a stream ends, the image data left unread.
+struct TSegmentChainEnd {
+  bool ran_out = false;       // the stream ended where the walk needed more bytes
+  // The walk passed an SOS segment or met EOI: the chain is whole, not cut off or broken.
+  bool complete = false;
+};
+TSegmentChainEnd WalkSegmentChain(std::span<const std::uint8_t> stream);
+
 bool IsExifBlock(const TFoundJPEGSegment& segment, bool require_app1 = true);
 bool IsXMPBlock(const TFoundJPEGSegment& segment, bool require_app1 = true);
 // The TIFF structure of an EXIF block, after its optional "Exif" header.

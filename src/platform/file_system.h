@@ -62,6 +62,9 @@ bool RenameItem(const std::u16string& old_path, const std::u16string& new_path);
 
 // Whole-file access for the photo code.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path);
+// The first max_bytes of a regular file, or all of it when it is shorter.
+std::optional<std::vector<std::uint8_t>> ReadFilePrefix(const std::u16string& path,
+                                                        std::size_t max_bytes);
 // Replaces the file's contents atomically: the file on disk is always the old or the new
 // complete file, keeping its permissions, owner where possible and extended attributes.
 bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents);

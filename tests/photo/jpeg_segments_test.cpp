@@ -58,6 +58,40 @@ TEST(JpegSegments, BadStreamsRaise) {
   EXPECT_THROW(WalkAll({0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x01}, Markers({kMarkerAPP1})), EReadError);
 }
 
+TEST(JpegSegments, ChainEndTellsCutAndBrokenStreamsFromImages) {
+  const Bytes tables = Segment(kMarkerDQT, Bytes(65, 1));
+  const Bytes scan = Segment(kMarkerSOS, {1, 2});
+  const auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes stream = {0xFF, 0xD8};
+    for (const Bytes& part : parts) stream.insert(stream.end(), part.begin(), part.end());
+    return stream;
+  };
+  struct Case {
+    const char* name;
+    Bytes stream;
+    bool ran_out;
+    bool complete;
+  };
+  const Case cases[] = {
+      {"image data after the scan header", join({tables, {0xFF, 0xFF}, scan, {0x11, 0xFF, 0xD9}}), false, true},
+      {"cut right after the scan header", join({tables, scan}), true, true},
+      {"cut inside the tables", join({Bytes(tables.begin(), tables.begin() + 30)}), true, false},
+      {"cut inside a length", join({tables, {0xFF, kMarkerSOS, 0x00}}), true, false},
+      {"cut after the tables", join({tables}), true, false},
+      {"no marker after the tables", join({tables, {0x11}, scan}), false, false},
+      {"tables only, then end of image", join({tables, {0xFF, kMarkerEOI}, {0x11}}), false, true},
+      {"cut inside the scan header", join({tables, Bytes(scan.begin(), scan.end() - 1)}), true, false},
+      {"length below two", join({{0xFF, kMarkerDQT, 0x00, 0x01}, scan}), false, false},
+      {"no JPEG", {0x89, 'P', 'N', 'G'}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TSegmentChainEnd end = WalkSegmentChain(c.stream);
+    EXPECT_EQ(end.ran_out, c.ran_out);
+    EXPECT_EQ(end.complete, c.complete);
+  }
+}
+
 struct BlockCase {
   const char* name;
   Bytes data;

@@ -246,20 +246,25 @@ TEST_F(XmpPatchTest, FileWithoutPacketGetsNone) {
 }
 
 TEST_F(XmpPatchTest, GrowingPacketMovesOnlyWhatFollowsIt) {
-  const Bytes before = Photo(XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\""));
-  Put(before);
-  TExifData old_layout;
-  old_layout.LoadFromStream(before);
-  PatchDates();
-  const Bytes after = Contents();
-  EXPECT_GT(after.size(), before.size());
-  EXPECT_EQ(testing::ScanData(after), testing::ScanData(before));
-  TExifData new_layout;
-  ASSERT_TRUE(new_layout.LoadFromStream(after));
-  EXPECT_EQ(new_layout.OffsetBase(), old_layout.OffsetBase());
-  EXPECT_EQ(new_layout.XMPSegmentSize() - old_layout.XMPSegmentSize(), after.size() - before.size());
-  EXPECT_EQ(new_layout.XMPSegmentPosition(), old_layout.XMPSegmentPosition());
-  EXPECT_EQ(ToMilliseconds(new_layout.DateTimeOriginal()), ToMilliseconds(NewDate()));
+  // Data after the image makes the file larger than the head the patcher reads first.
+  for (const std::size_t trailing : {std::size_t{0}, std::size_t{300'000}}) {
+    SCOPED_TRACE(trailing);
+    Bytes before = Photo(XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\""));
+    before.resize(before.size() + trailing, 0x5A);
+    Put(before);
+    TExifData old_layout;
+    old_layout.LoadFromStream(before);
+    PatchDates();
+    const Bytes after = Contents();
+    EXPECT_GT(after.size(), before.size());
+    EXPECT_EQ(testing::ScanData(after), testing::ScanData(before));
+    TExifData new_layout;
+    ASSERT_TRUE(new_layout.LoadFromStream(after));
+    EXPECT_EQ(new_layout.OffsetBase(), old_layout.OffsetBase());
+    EXPECT_EQ(new_layout.XMPSegmentSize() - old_layout.XMPSegmentSize(), after.size() - before.size());
+    EXPECT_EQ(new_layout.XMPSegmentPosition(), old_layout.XMPSegmentPosition());
+    EXPECT_EQ(ToMilliseconds(new_layout.DateTimeOriginal()), ToMilliseconds(NewDate()));
+  }
 }
 
 TEST_F(XmpPatchTest, BrokenPacketFailsThePatchAndLeavesTheFile) {

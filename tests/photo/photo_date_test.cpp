@@ -7,6 +7,7 @@
 #include "model/constants.h"
 #include "photo/exif_data.h"
 #include "photo/field_types.h"
+#include "photo/jpeg_segments.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 
@@ -107,6 +108,75 @@ TEST_F(PhotoDateTest, WriteChangesOnlyTheDatesThatExist) {
     EXPECT_TRUE(data.DateTimeDigitized().MissingOrInvalid());
     EXPECT_TRUE(data.DateTime().MissingOrInvalid());
     EXPECT_NE(data.Section(esDetails).Find(0xA420), nullptr);
+  }
+}
+
+TEST_F(PhotoDateTest, DatesBehindLargeSegmentsAreReadAndWritten) {
+  // Two large segments push the EXIF block past the first bytes that are read.
+  const Bytes large(65000, 0x11);
+  for (const bool terminated : {true, false}) {
+    SCOPED_TRACE(terminated ? "patched in place" : "rewritten");
+    TiffComposer tiff;
+    tiff.Ascii(0, kTagDateTime, "2019:05:06 07:08:09", terminated);
+    const Bytes before = testing::MakeJpeg(
+        {testing::Segment(0xE2, large), testing::Segment(0xE2, large), testing::ExifSegment(tiff.Build())});
+    TCurrent item = ItemWith(before);
+    ReadPhotoDate(item);
+    EXPECT_EQ(item.Photo, At(2019, 5, 6, 7, 8, 9));
+    item.Photo = At(2021, 7, 4, 9, 15, 0);
+    ASSERT_TRUE(WritePhotoDate(item, TFile{}));
+    ReadPhotoDate(item);
+    EXPECT_EQ(item.Photo, At(2021, 7, 4, 9, 15, 0));
+    EXPECT_EQ(testing::ScanData(testing::ReadFile(path_)), testing::ScanData(before));
+  }
+}
+
+// Offset of the n-th segment with the marker, counted from 1.
+std::size_t SegmentOffset(const Bytes& jpeg, std::uint8_t marker, int n) {
+  TJPEGHeaderParser walk(jpeg, Markers({marker}));
+  std::size_t offset = 0;
+  for (int found = 0; found < n; ++found) offset = walk.Next().value().Offset;
+  return offset;
+}
+
+TEST_F(PhotoDateTest, JpegWhoseSegmentsStopBeforeTheImageIsNotWritten) {
+  struct Case {
+    const char* name;
+    Bytes (*damage)(Bytes);
+  };
+  const Case cases[] = {
+      {"cut inside the second DQT",
+       [](Bytes jpeg) {
+         jpeg.resize(SegmentOffset(jpeg, kMarkerDQT, 2) + 10);
+         return jpeg;
+       }},
+      {"cut right after the first DQT",
+       [](Bytes jpeg) {
+         jpeg.resize(SegmentOffset(jpeg, kMarkerDQT, 2));
+         return jpeg;
+       }},
+      {"no marker after the first DQT",
+       [](Bytes jpeg) {
+         jpeg[SegmentOffset(jpeg, kMarkerDQT, 2)] = 0x00;
+         return jpeg;
+       }},
+      {"cut inside the scan header",
+       [](Bytes jpeg) {
+         jpeg.resize(SegmentOffset(jpeg, kMarkerSOS, 1) + 6);
+         return jpeg;
+       }},
+  };
+  for (const bool terminated : {true, false}) {
+    for (const Case& test : cases) {
+      SCOPED_TRACE(std::string(test.name) + (terminated ? ", patched" : ", rewritten"));
+      const Bytes damaged = test.damage(PhotoWith({"2019:05:06 07:08:09", nullptr, nullptr, terminated}));
+      TCurrent item = ItemWith(damaged);
+      ReadPhotoDate(item);
+      EXPECT_TRUE(item.HasExif) << "the dates are still read";
+      item.Photo = At(2021, 7, 4, 9, 15, 0);
+      EXPECT_FALSE(WritePhotoDate(item, TFile{}));
+      EXPECT_EQ(testing::ReadFile(path_), damaged);
+    }
   }
 }
 

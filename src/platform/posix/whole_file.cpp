@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <string>
 
 #include "platform/file_system.h"
@@ -91,24 +92,8 @@ void SyncFolderOf(const std::string& path) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path) {
-  const auto system_path = posix::SystemPath(path);
-  if (!system_path) return std::nullopt;
-  const posix::UniqueFd fd(::open(system_path->c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
+  // As much as the file held when it was opened.
+  return ReadFilePrefix(path, std::numeric_limits<std::size_t>::max());
 }
 
 bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents) {

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 #include <winioctl.h>
+
 // The header maps the name to SetFileAttributesW; ours is the platform function of that name.
 #undef SetFileAttributes
 
 #include <atomic>
+#include <limits>
 #include <string>
 
 #include "platform/paths.h"
@@ -167,23 +169,31 @@ bool RenameItem(const std::u16string& old_path, const std::u16string& new_path) 
   return false;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path) {
+std::optional<std::vector<std::uint8_t>> ReadFilePrefix(const std::u16string& path,
+                                                        std::size_t max_bytes) {
   UniqueHandle file = OpenForReading(path);
   if (!file.valid()) return std::nullopt;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size) || size.QuadPart < 0) return std::nullopt;
-  std::vector<std::uint8_t> contents(static_cast<std::size_t>(size.QuadPart));
+  const auto file_size = static_cast<std::uint64_t>(size.QuadPart);
+  const std::uint64_t wanted = file_size < max_bytes ? file_size : max_bytes;
+  std::vector<std::uint8_t> contents(static_cast<std::size_t>(wanted));
   std::size_t done = 0;
   while (done < contents.size()) {
     const std::size_t left = contents.size() - done;
     const DWORD chunk = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
     DWORD read = 0;
-    if (!ReadFile(file.get(), contents.data() + done, chunk, &read, nullptr) || read == 0) {
-      return std::nullopt;
-    }
+    if (!ReadFile(file.get(), contents.data() + done, chunk, &read, nullptr)) return std::nullopt;
+    if (read == 0) break;
     done += read;
   }
+  contents.resize(done);
   return contents;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path) {
+  // As much as the file held when it was opened.
+  return ReadFilePrefix(path, std::numeric_limits<std::size_t>::max());
 }
 
 bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents) {
