@@ -8,38 +8,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli_fixture.h"
 #include "support/ntfs_volume.h"
-#include "support/temp_dir.h"
 
 namespace stampwise {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::NtfsVolume;
+using testing::Outcome;
+using testing::WriteFile;
 
 constexpr std::uint32_t kHidden = 0x2;
 constexpr std::uint32_t kCompressed = 0x800;
 constexpr std::uint32_t kNotIndexed = 0x2000;
-
-std::string Contents(const fs::path& path) {
-  std::ifstream stream(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path) { std::ofstream(path, std::ios::binary) << path.string(); }
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // The NTFS bits as the volume stores them (4 bytes, big-endian); 0 off NTFS.
 std::uint32_t StoredAttrib(const fs::path& path) {
@@ -49,13 +36,7 @@ std::uint32_t StoredAttrib(const fs::path& path) {
          std::uint32_t{bytes[2]} << 8 | bytes[3];
 }
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-class NtfsCliTest : public ::testing::Test {
+class NtfsCliTest : public testing::CliTest {
  protected:
   static void SetUpTestSuite() {
     if (!NtfsVolume::Available(why_)) return;
@@ -71,6 +52,7 @@ class NtfsCliTest : public ::testing::Test {
   }
 
   void SetUp() override {
+    CliTest::SetUp();
     if (!mount_error_.empty()) FAIL() << mount_error_;
     if (!volume_) GTEST_SKIP() << why_;
     tree_ = *volume_ / ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -79,20 +61,14 @@ class NtfsCliTest : public ::testing::Test {
   // A tree of two files, one of them in a sub-folder.
   static void MakeTree(const fs::path& tree) {
     fs::create_directories(tree / "sub");
-    WriteFile(tree / "a.txt");
-    WriteFile(tree / "sub/b.txt");
+    WriteFile(tree / "a.txt", "a");
+    WriteFile(tree / "sub/b.txt", "b");
   }
 
+  // Every run here walks sub-folders.
   Outcome Run(std::vector<std::string> arguments) {
-    std::string command =
-        "cd " + Quoted(dir_.path().string()) +
-        " && env TZ=UTC LC_ALL=C STAMPWISE_REGISTRY=" + Quoted((dir_ / "settings.reg").string()) +
-        " XDG_CONFIG_HOME=" + Quoted((dir_ / "config").string()) + " " +
-        Quoted(STAMPWISE_RUN_BINARY) + " --set 'Folder Settings\\SubDir=1'";
-    for (const std::string& argument : arguments) command += " " + Quoted(argument);
-    command += " >out.txt 2>err.txt";
-    const int status = std::system(command.c_str());
-    return {status >> 8, Contents(dir_ / "out.txt"), Contents(dir_ / "err.txt")};
+    arguments.insert(arguments.begin(), {"--set", "Folder Settings\\SubDir=1"});
+    return CliTest::Run(arguments);
   }
 
   static bool Says(const Outcome& outcome, const std::string& line) {
@@ -103,7 +79,6 @@ class NtfsCliTest : public ::testing::Test {
   static inline std::string mount_error_;  // the tools are here, yet the volume failed
   static inline std::optional<NtfsVolume> volume_;
 
-  stampwise::testing::TempDir dir_;
   fs::path tree_;
 };
 
