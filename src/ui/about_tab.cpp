@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
@@ -20,6 +21,15 @@ const QString kDonationAddress = QStringLiteral(STAMPWISE_DONATION_URL);
 QLabel* CentredLabel(QLabel* label, const char* name, int top) {
   label->setAlignment(Qt::AlignCenter);
   return Named(label, QString::fromLatin1(name), QRect(8, top, 376, 18));
+}
+
+// The guide lies beside the program in a build tree and on Windows; a Linux installation keeps
+// it in its documentation folder instead. A guide found nowhere is left to the shell to report.
+QString UserGuidePath(const QString& program_folder) {
+  const QDir folder(program_folder);
+  const QString beside = folder.filePath(QStringLiteral("sw.pdf"));
+  const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../share/doc/Stampwise/sw.pdf")));
+  return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
 }  // namespace
@@ -46,7 +56,7 @@ void TMN_Form::BuildAboutTab(QWidget* tab) {
   connect(donate, &LinkLabel::clicked, this, [] { QDesktopServices::openUrl(QUrl(kDonationAddress)); });
   connect(guide, &QPushButton::clicked, this, [] {
     const QString folder = QCoreApplication::applicationDirPath();
-    if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("sw.pdf"))));
+    if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(UserGuidePath(folder)));
   });
 }
 
