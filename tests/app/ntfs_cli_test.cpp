@@ -30,10 +30,7 @@ constexpr std::uint32_t kNotIndexed = 0x2000;
 
 // The NTFS bits as the volume stores them (4 bytes, big-endian); 0 off NTFS.
 std::uint32_t StoredAttrib(const fs::path& path) {
-  std::array<unsigned char, 4> bytes{};
-  if (::getxattr(path.c_str(), "system.ntfs_attrib_be", bytes.data(), bytes.size()) != 4) return 0;
-  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-         std::uint32_t{bytes[2]} << 8 | bytes[3];
+  return testing::StoredNtfsAttributes(path).value_or(0);
 }
 
 class NtfsCliTest : public testing::CliTest {

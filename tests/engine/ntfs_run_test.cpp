@@ -40,20 +40,10 @@ constexpr std::uint32_t kCompressed = 0x800;
 constexpr std::uint32_t kNotIndexed = 0x2000;
 constexpr std::uint32_t kFiveBits = kReadOnly | kHidden | kSystem | kArchive | kNotIndexed;
 
-std::optional<std::uint64_t> BigEndianXattr(const fs::path& path, const char* name,
-                                            std::size_t width) {
-  std::array<unsigned char, 8> bytes{};
-  const ssize_t got = ::getxattr(path.c_str(), name, bytes.data(), width);
-  if (got != static_cast<ssize_t>(width)) return std::nullopt;
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) value = (value << 8) | bytes[i];
-  return value;
-}
-
 std::uint32_t StoredAttrib(const fs::path& path) {
-  const auto value = BigEndianXattr(path, "system.ntfs_attrib_be", 4);
+  const auto value = testing::StoredNtfsAttributes(path);
   if (!value) throw std::runtime_error("no NTFS attributes on " + path.string());
-  return static_cast<std::uint32_t>(*value);
+  return *value;
 }
 
 void StoreAttrib(const fs::path& path, std::uint32_t bits) {
@@ -66,7 +56,7 @@ void StoreAttrib(const fs::path& path, std::uint32_t bits) {
 }
 
 std::optional<std::uint64_t> StoredCrtime(const fs::path& path) {
-  return BigEndianXattr(path, "system.ntfs_crtime_be", 8);
+  return testing::StoredNtfsCreatedTime(path);
 }
 
 // Stamps of a fixture, stored past the engine: the created time as the volume's own file time.

@@ -8,9 +8,11 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -175,7 +177,40 @@ void NtfsVolume::Unmount() {
   driver_ = -1;
 }
 
+namespace {
+
+std::optional<std::uint64_t> BigEndianXattr(const std::filesystem::path& path, const char* name,
+                                            std::size_t width) {
+  std::array<unsigned char, 8> bytes{};
+  if (::getxattr(path.c_str(), name, bytes.data(), width) != static_cast<ssize_t>(width)) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (std::size_t i = 0; i < width; ++i) value = (value << 8) | bytes[i];
+  return value;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> StoredNtfsAttributes(const std::filesystem::path& path) {
+  const auto value = BigEndianXattr(path, "system.ntfs_attrib_be", 4);
+  if (!value) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
+}
+
+std::optional<std::uint64_t> StoredNtfsCreatedTime(const std::filesystem::path& path) {
+  return BigEndianXattr(path, "system.ntfs_crtime_be", 8);
+}
+
 #else
+
+std::optional<std::uint32_t> StoredNtfsAttributes(const std::filesystem::path&) {
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> StoredNtfsCreatedTime(const std::filesystem::path&) {
+  return std::nullopt;
+}
 
 bool NtfsVolume::Available(std::string& why) {
   why = "NTFS test volumes are made with ntfs-3g on Linux";

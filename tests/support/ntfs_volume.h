@@ -1,7 +1,9 @@
 #pragma once
 // A real NTFS volume for one test: a 16 MiB image formatted with mkntfs and mounted through
 // FUSE by ntfs-3g, unmounted and removed when the object goes.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -41,5 +43,11 @@ class NtfsVolume {
   std::filesystem::path mount_point_;
   int driver_ = -1;  // the process id of the FUSE driver while mounted
 };
+
+// What the volume stores for an item, read past the code under test: the attribute bits
+// (system.ntfs_attrib_be) and the created time as a file time (system.ntfs_crtime_be);
+// nullopt when the item has none.
+std::optional<std::uint32_t> StoredNtfsAttributes(const std::filesystem::path& path);
+std::optional<std::uint64_t> StoredNtfsCreatedTime(const std::filesystem::path& path);
 
 }  // namespace stampwise::testing
