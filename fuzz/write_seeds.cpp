@@ -16,7 +16,8 @@ using namespace stampwise::testing;
 void Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes) {
   std::filesystem::create_directories(folder);
   std::ofstream out(folder / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -27,8 +28,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path root = argv[1];
-  const std::string packet = XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\" tiff:DateTime=\"2019-01-01T10:00:00\"",
-                                       "   <tiff:datetime>2019-01-01T10:00:00</tiff:datetime>\n", 64);
+  const std::string packet = XmpPacket(
+      "exif:DateTimeOriginal=\"2019-01-01T10:00:00\" tiff:DateTime=\"2019-01-01T10:00:00\"",
+      "   <tiff:datetime>2019-01-01T10:00:00</tiff:datetime>\n", 64);
   std::vector<std::pair<std::string, Bytes>> tiffs;
   tiffs.emplace_back("camera_le.tif", CameraTiff(TEndianness::SmallEndian).Build());
   tiffs.emplace_back("camera_be.tif", CameraTiff(TEndianness::BigEndian).Build());
@@ -61,7 +63,9 @@ int main(int argc, char** argv) {
     }
     Write(root / "fuzz_jpeg_load", name, tiff);
   }
-  const Bytes reordered = MakeJpeg({XmpSegment(packet), ExifSegment(tiffs[0].second), ExifSegment(tiffs[1].second)}, 16, 16, true);
+  const Bytes reordered =
+      MakeJpeg({XmpSegment(packet), ExifSegment(tiffs[0].second), ExifSegment(tiffs[1].second)}, 16,
+               16, true);
   Write(root / "fuzz_rewrite", "xmp_first.jpg", reordered);
   Write(root / "fuzz_jpeg_load", "document.psd", PhotoshopDocument(tiffs[1].second, packet));
   for (int policy = 0; policy < 3; ++policy) {

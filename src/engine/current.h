@@ -14,7 +14,7 @@ class RandomSource;
 namespace platform {
 class ItemHandle;
 struct DirectoryEntry;
-}
+}  // namespace platform
 
 struct TCurrent {
   std::u16string FullName;
@@ -48,7 +48,8 @@ struct TCurrent {
   // False when the filter of the item's kind excludes it.
   bool FilterInfo(const TFile& files, const TFolder& folders) const;
   // Turns the values as read into the values they should become.
-  void ModifyInfo(const TFile& files, const TFolder& folders, const TRun& run, RandomSource& random);
+  void ModifyInfo(const TFile& files, const TFolder& folders, const TRun& run,
+                  RandomSource& random);
   // Stores the computed values; false when the item failed.
   bool WriteInfo(const TFile& files, const TFolder& folders);
   // Writes the three stamps through an open handle, to the whole second.

@@ -57,7 +57,7 @@ class ReportFiles {
   std::u16string base_name_;
   const MessageTexts& texts_;
   std::array<std::vector<std::u16string>, 2> captions_{SuccessCaptions(ItemKind::File),
-                                                        SuccessCaptions(ItemKind::Folder)};
+                                                       SuccessCaptions(ItemKind::Folder)};
   std::array<std::unique_ptr<Report>, kSlotCount> reports_;
 };
 

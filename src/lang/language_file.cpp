@@ -126,7 +126,8 @@ std::optional<LanguageDocument> LoadLanguageFile(std::u16string_view file_name) 
 
 std::optional<LanguageDocument> LoadLanguageFile(std::u16string_view folder,
                                                  std::u16string_view file_name) {
-  const std::u16string path = platform::IncludeTrailingDelimiter(folder) + std::u16string(file_name);
+  const std::u16string path =
+      platform::IncludeTrailingDelimiter(folder) + std::u16string(file_name);
   const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
   if (!bytes) return std::nullopt;
   return LanguageDocument::Parse(*bytes);

@@ -15,23 +15,23 @@ struct ChoiceSource {
 };
 
 constexpr ChoiceSource kFileDateSources[] = {
-    {0, u"MSG_GLNoChanges"},     {1, u"MSG_FICreatedGUI"},  {2, u"MSG_FIModifiedGUI"},
-    {3, u"MSG_FIAccessedGUI"},   {4, u"MSG_FIPhotoGUI"},    {5, u"MSG_FICreatedFile"},
-    {6, u"MSG_FIModifiedFile"},  {7, u"MSG_FIAccessedFile"}, {8, u"MSG_FIPhotoFile"},
-    {15, u"MSG_GLOffsetGUI"},    {16, u"MSG_GLRandomizeGUI"},
+    {0, u"MSG_GLNoChanges"},    {1, u"MSG_FICreatedGUI"},    {2, u"MSG_FIModifiedGUI"},
+    {3, u"MSG_FIAccessedGUI"},  {4, u"MSG_FIPhotoGUI"},      {5, u"MSG_FICreatedFile"},
+    {6, u"MSG_FIModifiedFile"}, {7, u"MSG_FIAccessedFile"},  {8, u"MSG_FIPhotoFile"},
+    {15, u"MSG_GLOffsetGUI"},   {16, u"MSG_GLRandomizeGUI"},
 };
 
 constexpr ChoiceSource kFolderDateSources[] = {
-    {0, u"MSG_GLNoChanges"},       {9, u"MSG_FOCreatedGUI"},      {10, u"MSG_FOModifiedGUI"},
-    {11, u"MSG_FOAccessedGUI"},    {12, u"MSG_FOCreatedFolder"},  {13, u"MSG_FOModifiedFolder"},
-    {14, u"MSG_FOAccessedFolder"}, {15, u"MSG_GLOffsetGUI"},      {16, u"MSG_GLRandomizeGUI"},
+    {0, u"MSG_GLNoChanges"},       {9, u"MSG_FOCreatedGUI"},     {10, u"MSG_FOModifiedGUI"},
+    {11, u"MSG_FOAccessedGUI"},    {12, u"MSG_FOCreatedFolder"}, {13, u"MSG_FOModifiedFolder"},
+    {14, u"MSG_FOAccessedFolder"}, {15, u"MSG_GLOffsetGUI"},     {16, u"MSG_GLRandomizeGUI"},
     {17, u"MSG_FONewestFile"},     {18, u"MSG_FOOldestFile"},
 };
 
 constexpr ChoiceSource kFileNameCases[] = {
-    {0, u"MSG_GLNoChanges"},      {30, u"MSG_GLNameUpper"},        {31, u"MSG_GLExtUpper"},
-    {32, u"MSG_GLNameExtUpper"},  {33, u"MSG_GLNameLower"},        {34, u"MSG_GLExtLower"},
-    {35, u"MSG_GLNameExtLower"},  {36, u"MSG_GLNameCapitalize"},   {37, u"MSG_GLExtCapitalize"},
+    {0, u"MSG_GLNoChanges"},          {30, u"MSG_GLNameUpper"},      {31, u"MSG_GLExtUpper"},
+    {32, u"MSG_GLNameExtUpper"},      {33, u"MSG_GLNameLower"},      {34, u"MSG_GLExtLower"},
+    {35, u"MSG_GLNameExtLower"},      {36, u"MSG_GLNameCapitalize"}, {37, u"MSG_GLExtCapitalize"},
     {38, u"MSG_GLNameExtCapitalize"},
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The seven choice lists: ordered entries of a text and a code. Records hold codes, never positions.
+// The seven choice lists: ordered entries of a text and a code. Records hold codes, never
+// positions.
 #include <cstdint>
 #include <string>
 #include <vector>

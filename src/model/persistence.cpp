@@ -110,15 +110,20 @@ class GroupWriter {
   bool Store(const std::u16string& name, TCheckBoxState field) {
     return key_.WriteDword(name, field);
   }
-  bool Store(const std::u16string& name, bool field) { return key_.WriteDword(name, field ? 1 : 0); }
+  bool Store(const std::u16string& name, bool field) {
+    return key_.WriteDword(name, field ? 1 : 0);
+  }
   bool Store(const std::u16string& name, std::int32_t field) {
     return key_.WriteDword(name, static_cast<std::uint32_t>(field));
   }
-  bool Store(const std::u16string& name, std::uint32_t field) { return key_.WriteDword(name, field); }
+  bool Store(const std::u16string& name, std::uint32_t field) {
+    return key_.WriteDword(name, field);
+  }
   bool Store(const std::u16string& name, TDateTime field) {
     const auto bits = std::bit_cast<std::uint64_t>(field);
     std::vector<std::uint8_t> bytes(sizeof bits);
-    for (std::size_t i = 0; i < sizeof bits; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (std::size_t i = 0; i < sizeof bits; ++i)
+      bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
     return key_.WriteBinary(name, bytes);
   }
   bool Store(const std::u16string& name, const std::u16string& field) {
@@ -138,8 +143,8 @@ void ReadNamePatterns(std::u16string_view list_path, TStringList& patterns, Regi
 
 template <class Record, class Filter>
 void ReadGroup(std::u16string_view key_path, std::span<const StoredValue<Record>> values,
-               Record& record, std::span<const StoredValue<Filter>> filter_values,
-               Filter& filter, Registry& registry) {
+               Record& record, std::span<const StoredValue<Filter>> filter_values, Filter& filter,
+               Registry& registry) {
   const std::unique_ptr<RegistryKey> key = registry.OpenKey(std::u16string(key_path), false);
   if (!key) return;
   const GroupReader reader(*key, key_path);
@@ -227,7 +232,8 @@ void MigrateAllConfig(Registry& registry) {
   if (registry.OpenKey(std::u16string(kLegacyKey), false)) {
     registry.DeleteKey(std::u16string(kLegacyKey));
   }
-  if (const std::unique_ptr<RegistryKey> key = registry.OpenKey(std::u16string(kProgramKey), true)) {
+  if (const std::unique_ptr<RegistryKey> key =
+          registry.OpenKey(std::u16string(kProgramKey), true)) {
     GroupWriter(*key).Text(std::u16string(kVersionValue), std::u16string(kVersion));
   }
   Flush(registry);

@@ -44,8 +44,8 @@ Placement ParsePlacement(std::u16string_view text) {
   for (int* field : fields) {
     if (at > text.size()) break;
     const std::size_t comma = text.find(u',', at);
-    const std::u16string_view part =
-        text.substr(at, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - at);
+    const std::u16string_view part = text.substr(
+        at, comma == std::u16string_view::npos ? std::u16string_view::npos : comma - at);
     *field = std::max(ParseDecimal(part).value_or(0), 0);
     at = comma == std::u16string_view::npos ? text.size() + 1 : comma + 1;
   }

@@ -14,7 +14,9 @@ namespace stampwise {
 
 namespace {
 
-bool SameName(std::u16string_view a, std::u16string_view b) { return AsciiLower(a) == AsciiLower(b); }
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  return AsciiLower(a) == AsciiLower(b);
+}
 
 bool ConsumePrefix(std::u16string_view& text, std::u16string_view prefix) {
   if (text.size() < prefix.size() || !SameName(text.substr(0, prefix.size()), prefix)) return false;
@@ -51,9 +53,9 @@ std::optional<TDateTime> ParseDate(std::u16string_view text) {
   if (!ascii) return std::nullopt;
   CalendarTime time;
   char tail = 0;
-  const int fields = std::sscanf(ascii->c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &time.year,
-                                 &time.month, &time.day, &time.hour, &time.minute, &time.second,
-                                 &tail);
+  const int fields =
+      std::sscanf(ascii->c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &time.year, &time.month, &time.day,
+                  &time.hour, &time.minute, &time.second, &tail);
   const bool date_only = fields == 3 && ascii->size() == 10;
   const bool date_and_time = fields == 6 && ascii->size() == 19;
   if (!date_only && !date_and_time) return std::nullopt;
@@ -149,8 +151,9 @@ class FieldParser {
 };
 
 template <class Record>
-std::optional<bool> SetInTable(std::span<const StoredValue<Record>> values, std::u16string_view name,
-                               std::u16string_view text, Record& record, std::u16string& error) {
+std::optional<bool> SetInTable(std::span<const StoredValue<Record>> values,
+                               std::u16string_view name, std::u16string_view text, Record& record,
+                               std::u16string& error) {
   for (const StoredValue<Record>& value : values) {
     if (!SameName(value.name, name)) continue;
     const FieldParser parser(text, value.codes, error);
@@ -180,8 +183,8 @@ bool SetPattern(std::u16string_view name, std::u16string_view text, TStringList&
 template <class Record, class Filter>
 std::optional<bool> SetInGroup(std::span<const StoredValue<Record>> values,
                                std::span<const StoredValue<Filter>> filter_values,
-                               std::u16string_view name, std::u16string_view text,
-                               Record& record, std::u16string& error) {
+                               std::u16string_view name, std::u16string_view text, Record& record,
+                               std::u16string& error) {
   std::u16string_view pattern = name;
   if (ConsumePrefix(pattern, u"List\\")) {
     return SetPattern(pattern, text, record.Filter.NameList, error);

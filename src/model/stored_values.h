@@ -27,9 +27,9 @@ inline constexpr std::u16string_view kListValuePrefix = u"List";
 // The field a value is read into and written from; its type gives the value's kind:
 // tri-states and numbers are integers, bool a flag, TDateTime a date, text a text.
 template <class Record>
-using StoredField = std::variant<TCheckBoxState Record::*, bool Record::*, std::int32_t Record::*,
-                                 std::uint32_t Record::*, TDateTime Record::*,
-                                 std::u16string Record::*>;
+using StoredField =
+    std::variant<TCheckBoxState Record::*, bool Record::*, std::int32_t Record::*,
+                 std::uint32_t Record::*, TDateTime Record::*, std::u16string Record::*>;
 
 // The choice list whose codes an integer value holds.
 enum class CodeList {

@@ -9,9 +9,8 @@ namespace stampwise {
 enum class TEndianness { SmallEndian, BigEndian };
 
 inline std::uint16_t ReadU16(std::span<const std::uint8_t> bytes, TEndianness order) {
-  return order == TEndianness::SmallEndian
-             ? static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8))
-             : static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+  return order == TEndianness::SmallEndian ? static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8))
+                                           : static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
 inline std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, TEndianness order) {
@@ -51,7 +50,7 @@ inline void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value, TEndi
 inline TEndianness MachineOrder() {
   const std::uint16_t probe = 1;
   return *reinterpret_cast<const std::uint8_t*>(&probe) == 1 ? TEndianness::SmallEndian
-                                                              : TEndianness::BigEndian;
+                                                             : TEndianness::BigEndian;
 }
 
 // Converts a value's bytes between byte orders, word by word as its field type says.

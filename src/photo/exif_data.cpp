@@ -20,7 +20,8 @@ bool IsThumbnailPointerType(std::uint16_t type) {
 }
 
 // The JPEG data a thumbnail directory points to, or nothing when it is no JPEG.
-std::vector<std::uint8_t> FindThumbnail(const TTiffParser& parser, const TFoundTiffDirectory& ifd1) {
+std::vector<std::uint8_t> FindThumbnail(const TTiffParser& parser,
+                                        const TFoundTiffDirectory& ifd1) {
   const TTiffTagInfo* offset_entry = nullptr;
   const TTiffTagInfo* length_entry = nullptr;
   for (const TTiffTagInfo& entry : ifd1.Entries) {
@@ -41,7 +42,8 @@ std::vector<std::uint8_t> FindThumbnail(const TTiffParser& parser, const TFoundT
   const std::uint64_t start = parser.Base() + read_cardinal(*offset_entry);
   if (start >= stream.size()) return {};
   std::uint64_t size = stream.size() - start;
-  if (length_entry && length_entry->ElementCount == 1 && IsThumbnailPointerType(length_entry->DataType)) {
+  if (length_entry && length_entry->ElementCount == 1 &&
+      IsThumbnailPointerType(length_entry->DataType)) {
     const std::uint64_t length = read_cardinal(*length_entry);
     if (length > 0 && length < size) size = length;
   }
@@ -63,9 +65,11 @@ TCustomExifData::TCustomExifData(bool extendable_sections) {
   for (int kind = 0; kind < kSectionCount; ++kind) {
     const auto section_kind = static_cast<TExifSectionKind>(kind);
     if (extendable_sections) {
-      sections_[static_cast<std::size_t>(kind)] = std::make_unique<TExtendableExifSection>(section_kind, *this);
+      sections_[static_cast<std::size_t>(kind)] =
+          std::make_unique<TExtendableExifSection>(section_kind, *this);
     } else {
-      sections_[static_cast<std::size_t>(kind)] = std::make_unique<TExifSection>(section_kind, *this);
+      sections_[static_cast<std::size_t>(kind)] =
+          std::make_unique<TExifSection>(section_kind, *this);
     }
   }
 }
@@ -193,7 +197,8 @@ void TCustomExifData::LoadMakerNote() {
   if (!note || note->OriginalDataOffset == 0 || note->Data.empty()) return;
   try {
     const TTiffParser parser(tiff_source_, tiff_base_);
-    sections_[esMakerNote]->Load(parser, ReadMakerNoteDirectory(parser, note->OriginalDataOffset, note->Data));
+    sections_[esMakerNote]->Load(
+        parser, ReadMakerNoteDirectory(parser, note->OriginalDataOffset, note->Data));
   } catch (const ExifError&) {
     sections_[esMakerNote]->Clear();
   }

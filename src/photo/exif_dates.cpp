@@ -40,8 +40,10 @@ std::optional<CalendarTime> ParseExifDate(std::string_view text) {
 
 int SubSecondMilliseconds(const TExifTag* tag) {
   if (!tag || tag->DataType != kTiffAscii || tag->ElementCount <= 1) return 0;
-  const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(tag->ElementCount) - 1, 3);
-  std::string digits(tag->Data.begin(), tag->Data.begin() + static_cast<std::ptrdiff_t>(std::min(used, tag->Data.size())));
+  const std::size_t used =
+      std::min<std::size_t>(static_cast<std::size_t>(tag->ElementCount) - 1, 3);
+  std::string digits(tag->Data.begin(), tag->Data.begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min(used, tag->Data.size())));
   digits.resize(3, '0');
   return Digits(digits).value_or(0);
 }

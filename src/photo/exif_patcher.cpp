@@ -20,7 +20,8 @@ class PatchImage {
   ~PatchImage() {
     if (committed_) return;
     for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) {
-      std::copy(undo->second.begin(), undo->second.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(undo->first));
+      std::copy(undo->second.begin(), undo->second.end(),
+                bytes_.begin() + static_cast<std::ptrdiff_t>(undo->first));
     }
   }
 
@@ -35,7 +36,8 @@ class PatchImage {
     });
     if (overlaps) throw EIllegalEditOfExifData(kMsgIllegalEdit);
     const auto start = bytes_.begin() + static_cast<std::ptrdiff_t>(at);
-    undo_.emplace_back(at, std::vector<std::uint8_t>(start, start + static_cast<std::ptrdiff_t>(data.size())));
+    undo_.emplace_back(
+        at, std::vector<std::uint8_t>(start, start + static_cast<std::ptrdiff_t>(data.size())));
     std::copy(data.begin(), data.end(), start);
     first_ = std::min<std::uint64_t>(first_, at);
     last_ = std::max<std::uint64_t>(last_, at + data.size());
@@ -59,7 +61,8 @@ class PatchImage {
 
 namespace {
 
-constexpr std::array kPatchOrder = {esGeneral, esDetails, esInterop, esGPS, esThumbnail, esMakerNote};
+constexpr std::array kPatchOrder = {esGeneral, esDetails,   esInterop,
+                                    esGPS,     esThumbnail, esMakerNote};
 
 // Shortens the whitespace before the packet's closing instruction, the room the XMP
 // standard leaves for edits in place, so that the packet fits where it was.
@@ -73,10 +76,12 @@ void UsePadding(std::string& packet, std::size_t room) {
     --blank;
   }
   const std::size_t removable = end - blank;
-  packet.erase(end - std::min(removable, packet.size() - room), std::min(removable, packet.size() - room));
+  packet.erase(end - std::min(removable, packet.size() - room),
+               std::min(removable, packet.size() - room));
 }
 
-void WriteSectionTo(const TExifSection& section, std::uint64_t base, TEndianness order, PatchImage& image) {
+void WriteSectionTo(const TExifSection& section, std::uint64_t base, TEndianness order,
+                    PatchImage& image) {
   std::uint64_t at = base + section.FirstTagHeaderOffset();
   for (const TExifTag& tag : section.Tags()) {
     std::uint8_t entry[12] = {};
@@ -152,10 +157,10 @@ void TExifDataPatcher::UpdateFile() {
   }
   std::vector<std::uint8_t> rebuilt;
   const bool grown = PatchXmpSegment(image, rebuilt);
-  const bool written = grown ? platform::ReplaceFileContents(file_name_, rebuilt)
-                       : image.Touched()
-                           ? platform::PatchFileBytes(file_name_, image.First(), image.TouchedBytes())
-                           : true;
+  const bool written =
+      grown             ? platform::ReplaceFileContents(file_name_, rebuilt)
+      : image.Touched() ? platform::PatchFileBytes(file_name_, image.First(), image.TouchedBytes())
+                        : true;
   if (!written) throw EFileError("Cannot write the file");
   image.Commit();
   if (grown) {

@@ -40,8 +40,9 @@ void TExifData::SaveToStream(std::vector<std::uint8_t>& stream) {
     for (const TExifSectionKind kind : kWriteOrder) {
       TExifSection& section = Section(kind);
       const auto& tags = section.Tags();
-      const auto padding = std::find_if(tags.begin(), tags.end(),
-                                        [order](const TExifTag& tag) { return IsPaddingTag(tag, order); });
+      const auto padding = std::find_if(tags.begin(), tags.end(), [order](const TExifTag& tag) {
+        return IsPaddingTag(tag, order);
+      });
       if (padding != tags.end()) section.Remove(padding->ID);
     }
   }
@@ -54,7 +55,8 @@ void TExifData::SaveToStream(std::vector<std::uint8_t>& stream) {
     note.offset = maker_note->OriginalDataOffset;
     note.size = static_cast<std::uint32_t>(maker_note->DataSize());
     if (const TExifTag* schema = details.Find(kTagOffsetSchema);
-        schema && schema->DataType == kTiffSLong && schema->ElementCount == 1 && schema->Data.size() == 4) {
+        schema && schema->DataType == kTiffSLong && schema->ElementCount == 1 &&
+        schema->Data.size() == 4) {
       std::int32_t shift;
       std::memcpy(&shift, schema->Data.data(), 4);
       const std::int64_t moved = std::int64_t{note.offset} - shift;
@@ -122,12 +124,16 @@ void TExifData::SaveToStream(std::vector<std::uint8_t>& stream) {
     entry.offset = static_cast<std::uint32_t>(start);
     cursor = start + entry.directory_size + entry.value_size;
   }
-  if (layout[esDetails].written) Section(esGeneral).SetCardinal(kTagExifPointer, layout[esDetails].offset, false);
-  if (layout[esGPS].written) Section(esGeneral).SetCardinal(kTagGpsPointer, layout[esGPS].offset, false);
-  if (layout[esInterop].written) details.SetCardinal(kTagInteropPointer, layout[esInterop].offset, false);
+  if (layout[esDetails].written)
+    Section(esGeneral).SetCardinal(kTagExifPointer, layout[esDetails].offset, false);
+  if (layout[esGPS].written)
+    Section(esGeneral).SetCardinal(kTagGpsPointer, layout[esGPS].offset, false);
+  if (layout[esInterop].written)
+    details.SetCardinal(kTagInteropPointer, layout[esInterop].offset, false);
   if (!thumbnail.empty()) {
     const DirectoryLayout& ifd1 = layout[esThumbnail];
-    const auto thumbnail_at = static_cast<std::uint32_t>(ifd1.offset + ifd1.directory_size + ifd1.value_size - thumbnail.size());
+    const auto thumbnail_at = static_cast<std::uint32_t>(ifd1.offset + ifd1.directory_size +
+                                                         ifd1.value_size - thumbnail.size());
     Section(esThumbnail).SetCardinal(kTagThumbnailOffset, thumbnail_at, false);
   }
 
@@ -165,7 +171,8 @@ void TExifData::SaveToStream(std::vector<std::uint8_t>& stream) {
     const bool links_thumbnail = kind == esGeneral && layout[esThumbnail].written;
     PutU32(&tiff[at], links_thumbnail ? layout[esThumbnail].offset : 0, order);
     if (kind == esThumbnail) {
-      std::copy(thumbnail.begin(), thumbnail.end(), tiff.begin() + static_cast<std::ptrdiff_t>(value_at));
+      std::copy(thumbnail.begin(), thumbnail.end(),
+                tiff.begin() + static_cast<std::ptrdiff_t>(value_at));
     }
   }
   stream.insert(stream.end(), tiff.begin(), tiff.end());

@@ -13,8 +13,9 @@ TExifSection::TExifSection(TExifSectionKind kind, TCustomExifData& owner)
     : kind_(kind), owner_(owner) {}
 
 const TExifTag* TExifSection::Find(std::uint16_t id) const {
-  const auto found = std::lower_bound(tags_.begin(), tags_.end(), id,
-                                      [](const TExifTag& tag, std::uint16_t key) { return tag.ID < key; });
+  const auto found =
+      std::lower_bound(tags_.begin(), tags_.end(), id,
+                       [](const TExifTag& tag, std::uint16_t key) { return tag.ID < key; });
   return found != tags_.end() && found->ID == id ? &*found : nullptr;
 }
 
@@ -30,8 +31,9 @@ void TExifSection::CheckChange(const TExifTag* existing, std::uint16_t data_type
 
 void TExifSection::SetValue(std::uint16_t id, std::uint16_t data_type, std::int32_t element_count,
                             std::vector<std::uint8_t> data) {
-  auto position = std::lower_bound(tags_.begin(), tags_.end(), id,
-                                   [](const TExifTag& tag, std::uint16_t key) { return tag.ID < key; });
+  auto position =
+      std::lower_bound(tags_.begin(), tags_.end(), id,
+                       [](const TExifTag& tag, std::uint16_t key) { return tag.ID < key; });
   const bool exists = position != tags_.end() && position->ID == id;
   CheckChange(exists ? &*position : nullptr, data_type, element_count);
   if (!exists) {
@@ -47,8 +49,9 @@ void TExifSection::SetValue(std::uint16_t id, std::uint16_t data_type, std::int3
 }
 
 void TExifSection::SetString(std::uint16_t id, std::string_view text) {
-  if (owner_.EnforceASCII &&
-      std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 127; })) {
+  if (owner_.EnforceASCII && std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) > 127;
+      })) {
     throw ENotOnlyASCIIError(kMsgNotOnlyAscii);
   }
   std::vector<std::uint8_t> data(text.begin(), text.end());
@@ -73,9 +76,11 @@ void TExifSection::SetCardinal(std::uint16_t id, std::uint32_t value, bool keep_
 }
 
 bool TExifSection::Remove(std::uint16_t id) {
-  const auto found = std::find_if(tags_.begin(), tags_.end(), [id](const TExifTag& tag) { return tag.ID == id; });
+  const auto found =
+      std::find_if(tags_.begin(), tags_.end(), [id](const TExifTag& tag) { return tag.ID == id; });
   if (found == tags_.end()) return false;
-  // The patcher rewrites a directory's entries where they lie; one entry fewer would leave a stale one.
+  // The patcher rewrites a directory's entries where they lie; one entry fewer would leave a stale
+  // one.
   if (!Extendable()) throw EIllegalEditOfExifData(kMsgIllegalEdit);
   tags_.erase(found);
   Changed();
@@ -87,7 +92,8 @@ void TExtendableExifSection::Add(std::uint16_t id, std::uint16_t data_type,
   if (Find(id)) throw ETagAlreadyExists(TagAlreadyExistsMessage(id));
   const std::int64_t size = std::int64_t{element_count} * TiffTypeSize(data_type);
   if (size < 0 || !IsValidTiffType(data_type)) throw EIllegalEditOfExifData(kMsgIllegalEdit);
-  SetValue(id, data_type, element_count, std::vector<std::uint8_t>(static_cast<std::size_t>(size), 0));
+  SetValue(id, data_type, element_count,
+           std::vector<std::uint8_t>(static_cast<std::size_t>(size), 0));
 }
 
 void TExifSection::Clear() {

@@ -7,7 +7,9 @@
 
 namespace stampwise {
 
-std::int64_t TExifTag::DataSize() const { return std::int64_t{ElementCount} * TiffTypeSize(DataType); }
+std::int64_t TExifTag::DataSize() const {
+  return std::int64_t{ElementCount} * TiffTypeSize(DataType);
+}
 
 std::string TExifTag::AsText() const { return std::string(Data.begin(), Data.end()); }
 

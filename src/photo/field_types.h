@@ -23,10 +23,19 @@ enum TiffFieldType : std::uint16_t {
 // Zero for a type number that is not valid.
 inline int TiffTypeSize(std::uint16_t type) {
   switch (type) {
-    case kTiffByte: case kTiffAscii: case kTiffSByte: case kTiffUndefined: return 1;
-    case kTiffShort: case kTiffSShort: return 2;
-    case kTiffLong: case kTiffSLong: case kTiffFloat: case kTiffIfd: return 4;
-    case kTiffRational: case kTiffSRational: case kTiffDouble: return 8;
+    case kTiffByte:
+    case kTiffAscii:
+    case kTiffSByte:
+    case kTiffUndefined: return 1;
+    case kTiffShort:
+    case kTiffSShort: return 2;
+    case kTiffLong:
+    case kTiffSLong:
+    case kTiffFloat:
+    case kTiffIfd: return 4;
+    case kTiffRational:
+    case kTiffSRational:
+    case kTiffDouble: return 8;
     default: return 0;
   }
 }
@@ -34,9 +43,14 @@ inline int TiffTypeSize(std::uint16_t type) {
 // The width of the words a value of this type is made of, for byte-order conversion.
 inline int TiffWordSize(std::uint16_t type) {
   switch (type) {
-    case kTiffShort: case kTiffSShort: return 2;
+    case kTiffShort:
+    case kTiffSShort: return 2;
     case kTiffDouble: return 8;
-    case kTiffLong: case kTiffSLong: case kTiffFloat: case kTiffIfd: case kTiffRational:
+    case kTiffLong:
+    case kTiffSLong:
+    case kTiffFloat:
+    case kTiffIfd:
+    case kTiffRational:
     case kTiffSRational: return 4;
     default: return 1;
   }

@@ -68,8 +68,10 @@ void TExifData::RefreshImageSize(std::span<const std::uint8_t> jpeg) {
     const auto width = static_cast<std::uint32_t>((frame->Data[3] << 8) | frame->Data[4]);
     details.SetCardinal(kTagExifImageWidth, width, true);
     details.SetCardinal(kTagExifImageHeight, height, true);
-    XMPPacket().UpdateProperty(kXmpExifSchema, "PixelXDimension", std::to_string(width), XMPWritePolicy);
-    XMPPacket().UpdateProperty(kXmpExifSchema, "PixelYDimension", std::to_string(height), XMPWritePolicy);
+    XMPPacket().UpdateProperty(kXmpExifSchema, "PixelXDimension", std::to_string(width),
+                               XMPWritePolicy);
+    XMPPacket().UpdateProperty(kXmpExifSchema, "PixelYDimension", std::to_string(height),
+                               XMPWritePolicy);
     return;
   }
 }

@@ -13,7 +13,8 @@ bool StandsAlone(std::uint8_t marker) {
 }
 
 bool StartsWith(std::span<const std::uint8_t> data, std::string_view prefix) {
-  return data.size() >= prefix.size() && std::memcmp(data.data(), prefix.data(), prefix.size()) == 0;
+  return data.size() >= prefix.size() &&
+         std::memcmp(data.data(), prefix.data(), prefix.size()) == 0;
 }
 
 bool IsTiffSignature(std::span<const std::uint8_t> data) {

@@ -54,7 +54,7 @@ class TJPEGHeaderParser {
 
 // How the segment walk of a stream ends, the image data left unread.
 struct TSegmentChainEnd {
-  bool ran_out = false;       // the stream ended where the walk needed more bytes
+  bool ran_out = false;  // the stream ended where the walk needed more bytes
   // The walk passed an SOS segment or met EOI: the chain is whole, not cut off or broken.
   bool complete = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Finds the directory inside a maker note. Layouts not recognised are read as a headerless directory.
+// Finds the directory inside a maker note. Layouts not recognised are read as a headerless
+// directory.
 #include <cstdint>
 #include <span>
 #include <string_view>

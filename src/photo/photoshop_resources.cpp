@@ -62,7 +62,8 @@ PhotoshopMetadata FindPhotoshopMetadata(std::span<const std::uint8_t> stream) {
     if (std::memcmp(signature.data(), "8BIM", 4) != 0) break;
     const std::uint16_t id = resources.U16();
     const std::size_t name_length = resources.U8();
-    const std::size_t name_padded = (name_length + 1 + 1) / 2 * 2 - 1;  // the length byte included, even
+    const std::size_t name_padded =
+        (name_length + 1 + 1) / 2 * 2 - 1;  // the length byte included, even
     if (!resources.Skip(name_padded) || !resources.Has(4)) break;
     const std::uint32_t size = resources.U32();
     if (!resources.Has(size)) break;

@@ -32,7 +32,8 @@ std::span<const std::uint8_t> TrimAfterEndOfImage(std::span<const std::uint8_t> 
 
 // Area averaging: each target pixel is the mean of the source pixels it covers.
 platform::RgbImage Shrink(const platform::RgbImage& source, int width, int height) {
-  platform::RgbImage target{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+  platform::RgbImage target{
+      width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
   for (int y = 0; y < height; ++y) {
     const int y0 = y * source.height / height;
     const int y1 = std::max(y0 + 1, (y + 1) * source.height / height);
@@ -46,7 +47,8 @@ platform::RgbImage Shrink(const platform::RgbImage& source, int width, int heigh
             sum += source.pixels[(static_cast<std::size_t>(sy) * source.width + sx) * 3 + channel];
           }
         }
-        const auto count = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+        const auto count =
+            static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
         target.pixels[(static_cast<std::size_t>(y) * width + x) * 3 + channel] =
             static_cast<std::uint8_t>((sum + count / 2) / count);
       }
@@ -64,7 +66,8 @@ std::optional<int> EstimateJpegQuality(std::span<const std::uint8_t> jpeg) {
       const auto data = segment->Data;
       if (data.size() < 65 || (data[0] >> 4) != 0 || (data[0] & 0x0F) != 0) continue;
       const int sum = std::accumulate(data.begin() + 1, data.begin() + 65, 0);
-      const int standard = std::accumulate(std::begin(kStandardLuminance), std::end(kStandardLuminance), 0);
+      const int standard =
+          std::accumulate(std::begin(kStandardLuminance), std::end(kStandardLuminance), 0);
       const double scale = 100.0 * sum / standard;
       const double quality = scale <= 100.0 ? (200.0 - scale) / 2.0 : 5000.0 / scale;
       return std::clamp(static_cast<int>(std::lround(quality)), 1, 100);
@@ -84,7 +87,8 @@ std::vector<std::uint8_t> PrepareThumbnail(std::span<const std::uint8_t> thumbna
                                    double{kThumbnailMaxHeight} / image->height);
     const int width = std::max(1, static_cast<int>(std::lround(image->width * factor)));
     const int height = std::max(1, static_cast<int>(std::lround(image->height * factor)));
-    const int quality = std::min(EstimateJpegQuality(trimmed).value_or(kReencodeQuality), kReencodeQuality);
+    const int quality =
+        std::min(EstimateJpegQuality(trimmed).value_or(kReencodeQuality), kReencodeQuality);
     if (auto encoded = platform::EncodeJpeg(Shrink(*image, width, height), quality);
         encoded && encoded->size() <= kMaxThumbnailSize) {
       return std::move(*encoded);

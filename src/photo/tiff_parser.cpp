@@ -14,11 +14,17 @@ constexpr std::size_t kEntrySize = 12;
 // LONG tags whose values are sizes or image offsets, never directory offsets.
 bool IsNonPointerLong(std::uint16_t id) {
   switch (id) {
-    case 256: case 257: case 273: case 279: case 324: case 325: case 513: case 514:
-    case 40962: case 40963:
-      return true;
-    default:
-      return false;
+    case 256:
+    case 257:
+    case 273:
+    case 279:
+    case 324:
+    case 325:
+    case 513:
+    case 514:
+    case 40962:
+    case 40963: return true;
+    default: return false;
   }
 }
 
@@ -131,7 +137,8 @@ TFoundTiffDirectory TTiffParser::ReadDirectory(std::int64_t offset, int index,
   return directory;
 }
 
-std::optional<TFoundTiffDirectory> TTiffParser::OpenSubDirectory(const TTiffTagInfo& pointer) const {
+std::optional<TFoundTiffDirectory> TTiffParser::OpenSubDirectory(
+    const TTiffTagInfo& pointer) const {
   if (!IsSubDirectoryPointer(pointer)) return std::nullopt;
   const std::vector<std::uint8_t> value = ReadValue(pointer);
   if (value.size() != 4) return std::nullopt;
@@ -145,7 +152,8 @@ std::vector<std::uint8_t> TTiffParser::ReadValue(const TTiffTagInfo& entry) cons
   if (!entry.IsWellFormed()) return {};
   const std::size_t start = base_ + entry.DataOffset;
   const std::size_t size = static_cast<std::size_t>(entry.DataSize());
-  if (start > stream_.size() || stream_.size() - start < size) throw EReadError(kMsgStreamReadError);
+  if (start > stream_.size() || stream_.size() - start < size)
+    throw EReadError(kMsgStreamReadError);
   std::vector<std::uint8_t> value(stream_.begin() + static_cast<std::ptrdiff_t>(start),
                                   stream_.begin() + static_cast<std::ptrdiff_t>(start + size));
   ConvertValueOrder(value, entry.DataType, endianness_, MachineOrder());

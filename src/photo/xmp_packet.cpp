@@ -98,7 +98,8 @@ bool TXMPPacket::WriteOne(const XmpSchema& schema, std::string_view name,
           changed_one = true;
         }
       }
-      if (const XmlElement element = document_->FindChild(description, property); element && !changed_one) {
+      if (const XmlElement element = document_->FindChild(description, property);
+          element && !changed_one) {
         found = true;
         if (remove) {
           document_->RemoveElement(element);

@@ -10,7 +10,8 @@ std::u16string Utf16FromBytes(std::span<const std::uint8_t> bytes, bool big_endi
   for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
     const unsigned first = bytes[at];
     const unsigned second = bytes[at + 1];
-    text.push_back(static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first));
+    text.push_back(
+        static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first));
   }
   return text;
 }

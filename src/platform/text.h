@@ -5,7 +5,8 @@
 
 namespace stampwise {
 
-// Strict conversions for display and files: an unpaired surrogate or an invalid byte becomes U+FFFD.
+// Strict conversions for display and files: an unpaired surrogate or an invalid byte becomes
+// U+FFFD.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 

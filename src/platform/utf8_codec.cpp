@@ -36,8 +36,7 @@ Utf8Step DecodeUtf8(std::string_view bytes, std::size_t at) {
   for (std::size_t i = 1; i < length; ++i) {
     if (at + i >= bytes.size()) return {false, 0, i};
     const auto byte = static_cast<unsigned char>(bytes[at + i]);
-    const bool in_range =
-        i == 1 ? byte >= second_low && byte <= second_high : IsContinuation(byte);
+    const bool in_range = i == 1 ? byte >= second_low && byte <= second_high : IsContinuation(byte);
     if (!in_range) return {false, 0, i};
     code_point = (code_point << 6) | (byte & 0x3Fu);
   }

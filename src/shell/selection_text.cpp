@@ -36,8 +36,7 @@ std::u16string BuildSelectionText(int verb, const std::u16string& picked,
 
 std::u16string AbsolutePath(const std::u16string& path, const std::u16string& folder) {
   const char16_t delimiter = platform::PathDelimiter();
-  const std::u16string joined =
-      platform::RootPart(path).empty() ? folder + delimiter + path : path;
+  const std::u16string joined = platform::RootPart(path).empty() ? folder + delimiter + path : path;
   const std::u16string root = platform::RootPart(joined);
   // The root without its closing delimiter; each component below brings its own.
   std::u16string result = root.empty() ? root : root.substr(0, root.size() - 1);

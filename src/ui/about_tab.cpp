@@ -28,7 +28,8 @@ QLabel* CentredLabel(QLabel* label, const char* name, int top) {
 QString UserGuidePath(const QString& program_folder) {
   const QDir folder(program_folder);
   const QString beside = folder.filePath(QStringLiteral("sw.pdf"));
-  const QString installed = QDir::cleanPath(folder.filePath(QStringLiteral("../share/doc/Stampwise/sw.pdf")));
+  const QString installed =
+      QDir::cleanPath(folder.filePath(QStringLiteral("../share/doc/Stampwise/sw.pdf")));
   return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
 }
 
@@ -48,12 +49,14 @@ void TMN_Form::BuildAboutTab(QWidget* tab) {
   CentredLabel(AB_WebValue, "AB_WebValue", 252);
   auto* donate = new LinkLabel(QStringLiteral("PayPal Donation"), tab);
   CentredLabel(donate, "AB_Donate", 272);
-  auto* guide = Named(new QPushButton(QStringLiteral("Help"), tab), QStringLiteral("AB_ButUserGuide"),
-                      QRect(158, 316, 75, 25));
+  auto* guide = Named(new QPushButton(QStringLiteral("Help"), tab),
+                      QStringLiteral("AB_ButUserGuide"), QRect(158, 316, 75, 25));
 
-  connect(AB_WebValue, &LinkLabel::clicked, this,
-          [this] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + AB_WebValue->text())); });
-  connect(donate, &LinkLabel::clicked, this, [] { QDesktopServices::openUrl(QUrl(kDonationAddress)); });
+  connect(AB_WebValue, &LinkLabel::clicked, this, [this] {
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + AB_WebValue->text()));
+  });
+  connect(donate, &LinkLabel::clicked, this,
+          [] { QDesktopServices::openUrl(QUrl(kDonationAddress)); });
   connect(guide, &QPushButton::clicked, this, [] {
     const QString folder = QCoreApplication::applicationDirPath();
     if (!folder.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(UserGuidePath(folder)));

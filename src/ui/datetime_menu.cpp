@@ -27,8 +27,8 @@ void SetNow(const DateRowControls& row, Part part, TDateTime now) {
 
 }  // namespace
 
-void PrepareDateTimeMenu(PopupMenu& menu, const PropertyTabControls& tab, const PropertyFields& fields,
-                         const QWidget* picker) {
+void PrepareDateTimeMenu(PopupMenu& menu, const PropertyTabControls& tab,
+                         const PropertyFields& fields, const QWidget* picker) {
   const DateRowControls* own = tab.rowOf(picker);
   const QList<QAction*> items = menu.actions();
   for (QAction* item : items) {
@@ -49,14 +49,15 @@ void PrepareDateTimeMenu(PopupMenu& menu, const PropertyTabControls& tab, const 
   }
 }
 
-void ExecuteDateTimeMenu(const QString& item, const PropertyTabControls& tab, const PropertyFields& fields,
-                         const QWidget* picker, TDateTime now) {
+void ExecuteDateTimeMenu(const QString& item, const PropertyTabControls& tab,
+                         const PropertyFields& fields, const QWidget* picker, TDateTime now) {
   const DateRowControls* own = tab.rowOf(picker);
   if (own == nullptr) return;
   const std::pair<const char*, Part> own_row[] = {
       {"DT_MenuBoth", Part::Both}, {"DT_MenuDate", Part::Date}, {"DT_MenuTime", Part::Time}};
-  const std::pair<const char*, Part> all_rows[] = {
-      {"DT_MenuAllBoth", Part::Both}, {"DT_MenuAllDate", Part::Date}, {"DT_MenuAllTime", Part::Time}};
+  const std::pair<const char*, Part> all_rows[] = {{"DT_MenuAllBoth", Part::Both},
+                                                   {"DT_MenuAllDate", Part::Date},
+                                                   {"DT_MenuAllTime", Part::Time}};
   for (const auto& [name, part] : own_row) {
     if (item == QLatin1String(name)) SetNow(*own, part, now);
   }

@@ -18,17 +18,20 @@ void TranslateWindow(QWidget& window) {
 }
 
 void RestoreWindowPlacement(QWidget& window, const std::u16string& stored, bool with_size) {
-  const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
-  const QRect desktop = screen != nullptr ? screen->virtualGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
+  const QScreen* screen =
+      window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  const QRect desktop =
+      screen != nullptr ? screen->virtualGeometry() : QRect(0, 0, 1 << 15, 1 << 15);
   const Placement current{window.y(), window.x(), window.width(), window.height()};
-  const Placement placed =
-      RestorePlacement(ParsePlacement(stored), current, with_size, desktop.width(), desktop.height());
+  const Placement placed = RestorePlacement(ParsePlacement(stored), current, with_size,
+                                            desktop.width(), desktop.height());
   if (with_size) window.resize(placed.width, placed.height);
   window.move(placed.left, placed.top);
 }
 
 std::u16string WindowPlacementText(const QWidget& window, bool with_size) {
-  return FormatPlacement(window.y(), window.x(), with_size ? window.width() : 0, with_size ? window.height() : 0);
+  return FormatPlacement(window.y(), window.x(), with_size ? window.width() : 0,
+                         with_size ? window.height() : 0);
 }
 
 void CentreOver(QWidget& window, const QWidget* owner) {

@@ -34,7 +34,8 @@ QString Unmarked(const QString& caption, bool marked) {
 
 }  // namespace
 
-ExceptionList::ExceptionList(const QString& prefix, bool marked_captions, QString new_item_text, QWidget* parent)
+ExceptionList::ExceptionList(const QString& prefix, bool marked_captions, QString new_item_text,
+                             QWidget* parent)
     : QTreeWidget(parent), new_item_text_(std::move(new_item_text)) {
   setObjectName(prefix + QStringLiteral("NameList"));
   setColumnCount(1);
@@ -55,15 +56,18 @@ ExceptionList::ExceptionList(const QString& prefix, bool marked_captions, QStrin
 
   menu_ = new PopupMenu(this);
   menu_->setObjectName(prefix + QStringLiteral("Menu"));
-  add_ = AddAction(prefix + QStringLiteral("MenuAdd"), Unmarked(QStringLiteral("&Add"), marked_captions),
-                   QKeySequence(Qt::Key_Insert));
-  delete_ = AddAction(prefix + QStringLiteral("MenuDelete"), Unmarked(QStringLiteral("&Delete"), marked_captions),
-                      QKeySequence(Qt::Key_Delete));
-  rename_ = AddAction(prefix + QStringLiteral("MenuRename"), Unmarked(QStringLiteral("&Rename"), marked_captions),
-                      QKeySequence(Qt::Key_F2));
+  add_ = AddAction(prefix + QStringLiteral("MenuAdd"),
+                   Unmarked(QStringLiteral("&Add"), marked_captions), QKeySequence(Qt::Key_Insert));
+  delete_ =
+      AddAction(prefix + QStringLiteral("MenuDelete"),
+                Unmarked(QStringLiteral("&Delete"), marked_captions), QKeySequence(Qt::Key_Delete));
+  rename_ =
+      AddAction(prefix + QStringLiteral("MenuRename"),
+                Unmarked(QStringLiteral("&Rename"), marked_captions), QKeySequence(Qt::Key_F2));
   menu_->addNamedSeparator(prefix + QStringLiteral("MenuSeparator1"));
   select_all_ = AddAction(prefix + QStringLiteral("MenuSelectAll"),
-                          Unmarked(QStringLiteral("&Select all"), marked_captions), QKeySequence(Qt::CTRL | Qt::Key_A));
+                          Unmarked(QStringLiteral("&Select all"), marked_captions),
+                          QKeySequence(Qt::CTRL | Qt::Key_A));
   menu_->addNamedSeparator(prefix + QStringLiteral("MenuSeparator2"));
   clear_all_ = AddAction(prefix + QStringLiteral("MenuClearAll"),
                          Unmarked(QStringLiteral("C&lear all"), marked_captions), QKeySequence());
@@ -76,7 +80,8 @@ ExceptionList::ExceptionList(const QString& prefix, bool marked_captions, QStrin
   connect(menu_, &PopupMenu::aboutToPopupFor, this, [this] { UI_UpdatePopup(); });
 }
 
-QAction* ExceptionList::AddAction(const QString& name, const QString& caption, const QKeySequence& shortcut) {
+QAction* ExceptionList::AddAction(const QString& name, const QString& caption,
+                                  const QKeySequence& shortcut) {
   QAction* action = menu_->addNamedItem(name, caption);
   if (!shortcut.isEmpty()) {
     action->setShortcut(shortcut);
@@ -163,6 +168,8 @@ void ExceptionList::dropEvent(QDropEvent* event) {
   if (!paths.isEmpty()) emit pathsDropped(paths);
 }
 
-void ExceptionList::contextMenuEvent(QContextMenuEvent* event) { menu_->popupFor(this, event->globalPos()); }
+void ExceptionList::contextMenuEvent(QContextMenuEvent* event) {
+  menu_->popupFor(this, event->globalPos());
+}
 
 }  // namespace stampwise::ui

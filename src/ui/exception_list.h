@@ -17,7 +17,8 @@ class ExceptionList : public QTreeWidget {
  public:
   // prefix: the dialog's component prefix ("FIF_"); marked_captions: captions with their
   // accelerator marks; new_item_text: the text of an added item.
-  ExceptionList(const QString& prefix, bool marked_captions, QString new_item_text, QWidget* parent = nullptr);
+  ExceptionList(const QString& prefix, bool marked_captions, QString new_item_text,
+                QWidget* parent = nullptr);
 
   void Add();
   void DeleteSelected();

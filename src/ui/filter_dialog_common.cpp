@@ -59,21 +59,26 @@ FilterDialog::FilterDialog(TData& records, const Captions& captions, QWidget* pa
   const QString& p = captions.prefix;
   setObjectName(p + QStringLiteral("Form"));
   setWindowTitle(captions.title);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
   selector_ = Named(new PageControl(this), p + QStringLiteral("Selector"));
-  attributes_page_ = selector_->addNamedPage(p + QStringLiteral("TSAttributes"), QStringLiteral("Attributes"));
+  attributes_page_ =
+      selector_->addNamedPage(p + QStringLiteral("TSAttributes"), QStringLiteral("Attributes"));
   names_page_ = selector_->addNamedPage(p + QStringLiteral("TSNames"), captions.names_tab);
 
   date_group_ = Named(new QGroupBox, p + QStringLiteral("GBDateTime"));
   dt_ = Named(new QCheckBox(QStringLiteral("Use date and time")), p + QStringLiteral("DT"));
   dt_list_ = Named(new CodeComboBox, p + QStringLiteral("DTList"));
-  dt_date_min_ = Named(new DateTimePicker(DateTimePicker::Kind::Date, false), p + QStringLiteral("DTDateMin"));
-  dt_time_min_ = Named(new DateTimePicker(DateTimePicker::Kind::Time, false), p + QStringLiteral("DTTimeMin"));
+  dt_date_min_ =
+      Named(new DateTimePicker(DateTimePicker::Kind::Date, false), p + QStringLiteral("DTDateMin"));
+  dt_time_min_ =
+      Named(new DateTimePicker(DateTimePicker::Kind::Time, false), p + QStringLiteral("DTTimeMin"));
   dt_and_ = Named(new QLabel(QStringLiteral("and")), p + QStringLiteral("LDTAnd"));
-  dt_date_max_ = Named(new DateTimePicker(DateTimePicker::Kind::Date, false), p + QStringLiteral("DTDateMax"));
-  dt_time_max_ = Named(new DateTimePicker(DateTimePicker::Kind::Time, false), p + QStringLiteral("DTTimeMax"));
+  dt_date_max_ =
+      Named(new DateTimePicker(DateTimePicker::Kind::Date, false), p + QStringLiteral("DTDateMax"));
+  dt_time_max_ =
+      Named(new DateTimePicker(DateTimePicker::Kind::Time, false), p + QStringLiteral("DTTimeMax"));
   auto* date_layout = new QGridLayout(date_group_);
   date_layout->addWidget(dt_, 0, 0, 1, 2);
   date_layout->addWidget(dt_list_, 1, 0, 1, 2);
@@ -84,12 +89,15 @@ FilterDialog::FilterDialog(TData& records, const Captions& captions, QWidget* pa
   date_layout->addWidget(dt_time_max_, 4, 1);
 
   attribute_group_ = Named(new QGroupBox, p + QStringLiteral("GBAttributes"));
-  attribute_ = Named(new QCheckBox(QStringLiteral("Use attributes")), p + QStringLiteral("Attribute"));
-  readonly_ = Named(new TriStateCheckBox(QStringLiteral("Read-only")), p + QStringLiteral("ReadOnly"));
+  attribute_ =
+      Named(new QCheckBox(QStringLiteral("Use attributes")), p + QStringLiteral("Attribute"));
+  readonly_ =
+      Named(new TriStateCheckBox(QStringLiteral("Read-only")), p + QStringLiteral("ReadOnly"));
   hidden_ = Named(new TriStateCheckBox(QStringLiteral("Hidden")), p + QStringLiteral("Hidden"));
   archive_ = Named(new TriStateCheckBox(QStringLiteral("Archive")), p + QStringLiteral("Archive"));
   system_ = Named(new TriStateCheckBox(QStringLiteral("System")), p + QStringLiteral("System"));
-  compress_ = Named(new TriStateCheckBox(QStringLiteral("Compress")), p + QStringLiteral("Compress"));
+  compress_ =
+      Named(new TriStateCheckBox(QStringLiteral("Compress")), p + QStringLiteral("Compress"));
   index_ = Named(new TriStateCheckBox(QStringLiteral("Index")), p + QStringLiteral("Index"));
   auto* attribute_layout = new QGridLayout(attribute_group_);
   attribute_layout->addWidget(attribute_, 0, 0, 1, 3);
@@ -232,8 +240,10 @@ void FilterDialog::ApplyCommonRules() {
 bool FilterDialog::ValidateDates() {
   if (!dt_->isChecked() || !IsDateRange(dt_list_->selectedCode())) return true;
   // Compared as instants: before 1899-12-30 a later time of day is a smaller day count.
-  const auto minimum = ToMilliseconds(CombineDayAndTime(dt_date_min_->value(), dt_time_min_->value()));
-  const auto maximum = ToMilliseconds(CombineDayAndTime(dt_date_max_->value(), dt_time_max_->value()));
+  const auto minimum =
+      ToMilliseconds(CombineDayAndTime(dt_date_min_->value(), dt_time_min_->value()));
+  const auto maximum =
+      ToMilliseconds(CombineDayAndTime(dt_date_max_->value(), dt_time_max_->value()));
   if (minimum <= maximum) return true;
   ShowInformationBox(this, ToQString(Messages().MSG_GLDateMinMax));
   return false;

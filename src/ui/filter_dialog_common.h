@@ -37,12 +37,12 @@ class FilterDialog : public QDialog {
 
  public:
   struct Captions {
-    QString prefix;         // "FIF_" or "FOF_"
-    QString title;          // window title
-    QString names_tab;      // "Filenames" or "Foldernames"
-    QString use_names;      // "Use filenames" or "Use foldernames"
-    QString include;        // the include radio button
-    QString exclude;        // the exclude radio button
+    QString prefix;            // "FIF_" or "FOF_"
+    QString title;             // window title
+    QString names_tab;         // "Filenames" or "Foldernames"
+    QString use_names;         // "Use filenames" or "Use foldernames"
+    QString include;           // the include radio button
+    QString exclude;           // the exclude radio button
     bool marked_menu = false;  // menu captions with accelerator marks
   };
 
@@ -50,7 +50,6 @@ class FilterDialog : public QDialog {
   bool ConfigChanged() const { return FConfigChanged; }
 
  protected:
-
   FilterDialog(TData& records, const Captions& captions, QWidget* parent);
 
   // Places the groups: the optional size group goes between the date and attribute groups, the

@@ -57,7 +57,8 @@ void AttributesDrawing(QPainter& p, const QColor& ink, const QColor& accent) {
   Arrow(p, accent, QPointF(0.8, 8), QPointF(5, 8));
 }
 
-void ClockFace(QPainter& p, const QColor& ink, const QColor& accent, QPointF centre, double radius) {
+void ClockFace(QPainter& p, const QColor& ink, const QColor& accent, QPointF centre,
+               double radius) {
   p.setPen(QPen(ink, radius * 0.24));
   p.setBrush(Qt::white);
   p.drawEllipse(centre, radius, radius);
@@ -96,7 +97,8 @@ void AboutDrawing(QPainter& p, const QColor& ink, const QColor& accent) {
   stamp.addRect(QRectF(1, 1, 14, 14));
   for (int i = 0; i < 7; ++i) {
     const double at = 2 + i * 2;
-    for (const QPointF centre : {QPointF(at, 1), QPointF(at, 15), QPointF(1, at), QPointF(15, at)}) {
+    for (const QPointF centre :
+         {QPointF(at, 1), QPointF(at, 15), QPointF(1, at), QPointF(15, at)}) {
       QPainterPath notch;
       notch.addEllipse(centre, 0.55, 0.55);
       stamp = stamp.subtracted(notch);
@@ -123,7 +125,8 @@ int GetResourceScale(int pixels_per_inch) {
 int ResourceScaleOf(const QWidget& widget) {
   const QScreen* screen = widget.screen();
   if (screen == nullptr) return 1;
-  return GetResourceScale(static_cast<int>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio())));
+  return GetResourceScale(
+      static_cast<int>(std::lround(screen->logicalDotsPerInch() * screen->devicePixelRatio())));
 }
 
 QPixmap CopyAttributesGlyph(int scale, qreal ratio) {
@@ -134,7 +137,9 @@ QPixmap CopyDateTimeGlyph(int scale, qreal ratio) {
   return Cells(kGlyphCells[Clamped(scale)], 2, ratio, DateTimeDrawing);
 }
 
-QPixmap ToggleGlyph(int scale, qreal ratio) { return Cells(kGlyphCells[Clamped(scale)], 2, ratio, ToggleDrawing); }
+QPixmap ToggleGlyph(int scale, qreal ratio) {
+  return Cells(kGlyphCells[Clamped(scale)], 2, ratio, ToggleDrawing);
+}
 
 QPixmap PhotoToggleGlyph(qreal ratio) { return Cells(kGlyphCells[0], 2, ratio, ToggleDrawing); }
 
@@ -142,6 +147,8 @@ QPixmap FilterIndicatorImage(int scale, qreal ratio) {
   return Cells(kGlyphCells[Clamped(scale)], 1, ratio, FilterDrawing);
 }
 
-QPixmap AboutPicture(int scale, qreal ratio) { return Cells(kAboutSizes[Clamped(scale)], 1, ratio, AboutDrawing); }
+QPixmap AboutPicture(int scale, qreal ratio) {
+  return Cells(kAboutSizes[Clamped(scale)], 1, ratio, AboutDrawing);
+}
 
 }  // namespace stampwise::ui

@@ -17,15 +17,16 @@ const PropertyTabControls* TMN_Form::TabOf(const QWidget* picker) const {
 void TMN_Form::DT_MenuPopup(QWidget* picker) {
   const PropertyTabControls* tab = TabOf(picker);
   if (tab == nullptr) return;
-  PrepareDateTimeMenu(*DT_Menu, *tab, tab->is_file ? FieldsOf(root_.Files) : FieldsOf(root_.Folders), picker);
+  PrepareDateTimeMenu(*DT_Menu, *tab,
+                      tab->is_file ? FieldsOf(root_.Files) : FieldsOf(root_.Folders), picker);
 }
 
 void TMN_Form::DT_MenuClick(const QString& item) {
   const QWidget* picker = DT_Menu->popupComponent();
   const PropertyTabControls* tab = TabOf(picker);
   if (tab == nullptr) return;
-  ExecuteDateTimeMenu(item, *tab, tab->is_file ? FieldsOf(root_.Files) : FieldsOf(root_.Folders), picker,
-                      platform::LocalNow());
+  ExecuteDateTimeMenu(item, *tab, tab->is_file ? FieldsOf(root_.Files) : FieldsOf(root_.Folders),
+                      picker, platform::LocalNow());
   DetectControlChanges(nullptr);
 }
 

@@ -37,7 +37,8 @@ void LoadGlyphs(const PropertyTabControls& tab, const QWidget& window) {
   tab.but_attributes->setGlyph(CopyAttributesGlyph(scale, ratio));
   tab.but_date_time->setGlyph(CopyDateTimeGlyph(scale, ratio));
   for (const DateRowControls& row : tab.rows) {
-    row.toggle->setGlyph(row.id == RowId::Photo ? PhotoToggleGlyph(ratio) : ToggleGlyph(scale, ratio));
+    row.toggle->setGlyph(row.id == RowId::Photo ? PhotoToggleGlyph(ratio)
+                                                : ToggleGlyph(scale, ratio));
   }
   tab.config->setPixmap(FilterIndicatorImage(scale, ratio));
 }
@@ -62,11 +63,13 @@ void TMN_Form::LoadPropertyControls(const PropertyTabControls& tab, const Proper
   LoadGlyphs(tab, *this);
   PropertyTabTexts texts;
   if (tab.is_file) {
-    texts.selection = SelectionText(*tab.selected, shell.FileNum(), m.MSG_FISelectionHint, shell.FileRoot());
+    texts.selection =
+        SelectionText(*tab.selected, shell.FileNum(), m.MSG_FISelectionHint, shell.FileRoot());
     texts.copy_attributes_hint = ToQString(m.MSG_FICopyAttributeHint);
     texts.copy_date_time_hint = ToQString(m.MSG_FICopyDateTimeHint);
   } else {
-    texts.selection = SelectionText(*tab.selected, shell.FolderNum(), m.MSG_FOSelectionHint, shell.FolderRoot());
+    texts.selection =
+        SelectionText(*tab.selected, shell.FolderNum(), m.MSG_FOSelectionHint, shell.FolderRoot());
     texts.copy_attributes_hint = ToQString(m.MSG_FOCopyAttributeHint);
     texts.copy_date_time_hint = ToQString(m.MSG_FOCopyDateTimeHint);
   }
@@ -101,9 +104,13 @@ void TMN_Form::StoreAllControls(QObject* sender) {
   StoreSettingsControls();
 }
 
-void TMN_Form::StoreFileControls(QObject* sender) { StorePropertyTab(file_, FieldsOf(root_.Files), sender); }
+void TMN_Form::StoreFileControls(QObject* sender) {
+  StorePropertyTab(file_, FieldsOf(root_.Files), sender);
+}
 
-void TMN_Form::StoreFolderControls(QObject* sender) { StorePropertyTab(folder_, FieldsOf(root_.Folders), sender); }
+void TMN_Form::StoreFolderControls(QObject* sender) {
+  StorePropertyTab(folder_, FieldsOf(root_.Folders), sender);
+}
 
 void TMN_Form::StoreReportControls() { root_.Settings.OtherDetail = RS_OtherDetail->isChecked(); }
 
@@ -141,12 +148,17 @@ void TMN_Form::CopyBetweenTabs(QObject* button, bool to_folder, TabCopy copy) {
   UpdateControls(true);
 }
 
-void TMN_Form::GS_ButFileSaveClick() { SaveGroup(&TMN_Form::StoreFileControls, &TData::WriteFileConfig); }
+void TMN_Form::GS_ButFileSaveClick() {
+  SaveGroup(&TMN_Form::StoreFileControls, &TData::WriteFileConfig);
+}
 
-void TMN_Form::GS_ButFolderSaveClick() { SaveGroup(&TMN_Form::StoreFolderControls, &TData::WriteFolderConfig); }
+void TMN_Form::GS_ButFolderSaveClick() {
+  SaveGroup(&TMN_Form::StoreFolderControls, &TData::WriteFolderConfig);
+}
 
 // A Save button writes its group and the program settings at once, whatever the boxes say.
-void TMN_Form::SaveGroup(void (TMN_Form::*store)(QObject*), void (TData::*write)(platform::Registry&)) {
+void TMN_Form::SaveGroup(void (TMN_Form::*store)(QObject*),
+                         void (TData::*write)(platform::Registry&)) {
   if (!filled_) return;
   const auto registry = platform::OpenUserRegistry();
   (this->*store)(sender());

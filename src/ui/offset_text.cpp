@@ -34,8 +34,9 @@ std::optional<std::int32_t> ConvertOffsetText(QStringView text) {
     at += 2;
   }
   if (at >= text.size()) return std::nullopt;
-  const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                                      : std::numeric_limits<std::int32_t>::max();
+  const std::int64_t limit =
+      negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+               : std::numeric_limits<std::int32_t>::max();
   std::int64_t magnitude = 0;
   for (; at < text.size(); ++at) {
     const int digit = DigitValue(text[at], base);

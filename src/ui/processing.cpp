@@ -54,7 +54,8 @@ QString FillPlaceholders(const QString& text, const QStringList& values) {
   qsizetype next = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == QLatin1Char('%') && i + 1 < text.size() &&
-        (text[i + 1] == QLatin1Char('d') || text[i + 1] == QLatin1Char('s')) && next < values.size()) {
+        (text[i + 1] == QLatin1Char('d') || text[i + 1] == QLatin1Char('s')) &&
+        next < values.size()) {
       result += values[next++];
       ++i;
     } else {
@@ -66,7 +67,8 @@ QString FillPlaceholders(const QString& text, const QStringList& values) {
 
 }  // namespace
 
-ProcessingController::ProcessingController(TData& records, QWidget& main_window, TREP_Form& report, TCFM_Form& confirm)
+ProcessingController::ProcessingController(TData& records, QWidget& main_window, TREP_Form& report,
+                                           TCFM_Form& confirm)
     : QObject(&main_window),
       data_(records),
       main_(main_window),
@@ -85,7 +87,8 @@ ProcessingController::ProcessingController(TData& records, QWidget& main_window,
 
   for (QAbstractButton* button : {ok_, apply_, cancel_}) {
     if (button != nullptr) {
-      connect(button, &QAbstractButton::clicked, this, [this, button] { MN_ButProcessing(button); });
+      connect(button, &QAbstractButton::clicked, this,
+              [this, button] { MN_ButProcessing(button); });
     }
   }
   if (auto* details = Find<QAbstractButton>(main_, "RS_ButDetails")) {
@@ -136,9 +139,7 @@ void ProcessingController::MN_ButProcessing(QObject* sender) {
   UpdateControls(true);
 }
 
-bool ProcessingController::Confirm() {
-  return confirm_.exec() == QDialog::Accepted;
-}
+bool ProcessingController::Confirm() { return confirm_.exec() == QDialog::Accepted; }
 
 bool ProcessingController::ExecuteRun() {
   // Marked first: a second click still queued (a double click) must not start a run of its own
@@ -163,7 +164,8 @@ bool ProcessingController::ExecuteRun() {
     run.Processing = false;
     close_requested_ = false;
     UpdateControls(true);
-    QMessageBox::critical(&main_, QCoreApplication::applicationName(), QString::fromUtf8(error.what()));
+    QMessageBox::critical(&main_, QCoreApplication::applicationName(),
+                          QString::fromUtf8(error.what()));
     return false;
   }
   running_ = false;
@@ -173,8 +175,9 @@ bool ProcessingController::ExecuteRun() {
 void ProcessingController::RunEngine() {
   WindowObserver observer(*this);
   RandomSource random;
-  const ProcessContext context{data_.Shell.Items(), data_.Files,       data_.Folders, data_.Current, data_.Run,
-                               data_.Log,           data_.Shell.IsNTFS(), random,     observer};
+  const ProcessContext context{data_.Shell.Items(),  data_.Files, data_.Folders,
+                               data_.Current,        data_.Run,   data_.Log,
+                               data_.Shell.IsNTFS(), random,      observer};
   TProcess(context).Execute();
 }
 
@@ -196,14 +199,17 @@ bool ProcessingController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void ProcessingController::InvokeMain(const char* method) { QMetaObject::invokeMethod(&main_, method); }
+void ProcessingController::InvokeMain(const char* method) {
+  QMetaObject::invokeMethod(&main_, method);
+}
 
 void ProcessingController::UpdateControls(bool P_Enabled) {
   QMetaObject::invokeMethod(&main_, "UpdateControls", Q_ARG(bool, P_Enabled));
 }
 
 void ProcessingController::SelectReportingTab() {
-  if (selector_ != nullptr && reporting_tab_ != nullptr) selector_->setCurrentWidget(reporting_tab_);
+  if (selector_ != nullptr && reporting_tab_ != nullptr)
+    selector_->setCurrentWidget(reporting_tab_);
 }
 
 void ProcessingController::AppendLine(const SummaryLine& line) {
@@ -226,10 +232,14 @@ void ProcessingController::ShowProgress() {
   const TDateTime now = platform::LocalNow();
   if (now - run.MNTimer <= kProgressPeriodDays) return;
   const auto fit = [](QLabel* label, const QString& text) {
-    if (label != nullptr) label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+    if (label != nullptr)
+      label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
   };
-  fit(progress_, FillPlaceholders(ToQString(Messages().MSG_GLLogProgress), {QString::number(run.FISuccess), QString::number(run.FOSuccess)}));
-  fit(current_, FillPlaceholders(ToQString(Messages().MSG_GLLogCurrent), {ToQString(data_.Log.FullName)}));
+  fit(progress_,
+      FillPlaceholders(ToQString(Messages().MSG_GLLogProgress),
+                       {QString::number(run.FISuccess), QString::number(run.FOSuccess)}));
+  fit(current_,
+      FillPlaceholders(ToQString(Messages().MSG_GLLogCurrent), {ToQString(data_.Log.FullName)}));
   data_.Run.MNTimer = now;
 }
 
@@ -256,7 +266,8 @@ void ProcessingController::Log_Messages(std::uint32_t P_State) {
       }
       clear_progress();
       AppendLines(RunEndLines(Messages(), SummaryDateTimeText(platform::LocalNow())));
-      if (log_ != nullptr) log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+      if (log_ != nullptr)
+        log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
       break;
   }
   report_.Log_Messages(P_State);
@@ -291,10 +302,12 @@ void ProcessingController::RS_ButExportClick() {
   dialog.selectFile(ToQString(Messages().MSG_GLLogName));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   try {
-    const QString message = ToQString(ExportReports(dialog.selectedFiles().front(), *log_, report_));
+    const QString message =
+        ToQString(ExportReports(dialog.selectedFiles().front(), *log_, report_));
     ShowInformationBox(&main_, QString(message).replace(QLatin1Char('\r'), QLatin1Char('\n')));
   } catch (const std::exception& error) {
-    QMessageBox::critical(&main_, QCoreApplication::applicationName(), QString::fromUtf8(error.what()));
+    QMessageBox::critical(&main_, QCoreApplication::applicationName(),
+                          QString::fromUtf8(error.what()));
   }
 }
 

@@ -27,7 +27,8 @@ void ProcessingController::StartAutoRunIfAsked() {
     for (const QString& line : overrides.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
       std::u16string error;
       if (!SetStoredValue(ToU16(line), data_.Settings, data_.Folders, data_.Files, error)) {
-        std::fprintf(stderr, "STAMPWISE_AUTORUN_SET: %s\n", ToQString(error).toLocal8Bit().constData());
+        std::fprintf(stderr, "STAMPWISE_AUTORUN_SET: %s\n",
+                     ToQString(error).toLocal8Bit().constData());
         QCoreApplication::exit(2);
         return;
       }
@@ -38,10 +39,12 @@ void ProcessingController::StartAutoRunIfAsked() {
     const int cancel_ms = qEnvironmentVariableIntValue("STAMPWISE_AUTORUN_CANCEL_MS", &cancel_ok);
     QElapsedTimer clock;
     clock.start();
-    if (cancel_ok && cancel_ != nullptr) QTimer::singleShot(cancel_ms, cancel_, &QAbstractButton::click);
+    if (cancel_ok && cancel_ != nullptr)
+      QTimer::singleShot(cancel_ms, cancel_, &QAbstractButton::click);
     const bool ran = ExecuteRun();
     if (cancel_ok) {
-      std::fprintf(stderr, "cancel took effect %lld ms after it was due%s\n", clock.elapsed() - cancel_ms,
+      std::fprintf(stderr, "cancel took effect %lld ms after it was due%s\n",
+                   clock.elapsed() - cancel_ms,
                    data_.Run.Canceled ? "" : " (the run ended before)");
     }
     const bool failures = data_.Run.FIFailed > 0 || data_.Run.FOFailed > 0;

@@ -4,8 +4,8 @@
 #include <QTextEdit>
 
 #include "engine/report_files.h"
-#include "platform/paths.h"
 #include "lang/messages.h"
+#include "platform/paths.h"
 #include "ui/report_model.h"
 #include "ui/trep_form.h"
 #include "ui/widgets/qt_text.h"
@@ -31,7 +31,8 @@ void AddFailures(ReportFiles& files, ItemKind kind, const QStringList& lines) {
 
 }  // namespace
 
-std::u16string ExportReports(const QString& chosen_path, const QTextEdit& summary_log, const TREP_Form& report) {
+std::u16string ExportReports(const QString& chosen_path, const QTextEdit& summary_log,
+                             const TREP_Form& report) {
   const std::u16string path = ToU16(chosen_path);
   ReportFiles files(platform::DirectoryPart(path), platform::NamePart(path), Messages());
   const QString summary = summary_log.toPlainText();

@@ -12,6 +12,7 @@ class TREP_Form;
 
 // Writes the reports and returns the closing message. Throws std::runtime_error when a file
 // cannot be written; the reports written before it stay.
-std::u16string ExportReports(const QString& chosen_path, const QTextEdit& summary_log, const TREP_Form& report);
+std::u16string ExportReports(const QString& chosen_path, const QTextEdit& summary_log,
+                             const TREP_Form& report);
 
 }  // namespace stampwise::ui

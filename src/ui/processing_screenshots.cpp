@@ -18,7 +18,8 @@ namespace {
 
 void Save(QWidget& window, const QDir& folder, const QString& name) {
   QCoreApplication::processEvents();
-  window.grab().save(folder.filePath(qEnvironmentVariable("STAMPWISE_SCREENSHOT_PREFIX") + name + ".png"));
+  window.grab().save(
+      folder.filePath(qEnvironmentVariable("STAMPWISE_SCREENSHOT_PREFIX") + name + ".png"));
 }
 
 // Every visible tab of the window's first page control, one picture each.

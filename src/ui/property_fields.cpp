@@ -12,14 +12,15 @@ PropertyFields CommonFields(Record& f, std::int32_t tab_code, std::int32_t item_
   p.date_time = &f.DateTime;
   p.name_list = &f.NameList;
   p.rows = {
-      {RowId::Created, &f.CreatedDT, &f.CreatedDate, &f.CreatedTime, &f.CreatedList, &f.CreatedToggle, tab_code,
-       item_code},
-      {RowId::Modified, &f.ModifiedDT, &f.ModifiedDate, &f.ModifiedTime, &f.ModifiedList, &f.ModifiedToggle,
-       tab_code + 1, item_code + 1},
-      {RowId::Accessed, &f.AccessedDT, &f.AccessedDate, &f.AccessedTime, &f.AccessedList, &f.AccessedToggle,
-       tab_code + 2, item_code + 2},
+      {RowId::Created, &f.CreatedDT, &f.CreatedDate, &f.CreatedTime, &f.CreatedList,
+       &f.CreatedToggle, tab_code, item_code},
+      {RowId::Modified, &f.ModifiedDT, &f.ModifiedDate, &f.ModifiedTime, &f.ModifiedList,
+       &f.ModifiedToggle, tab_code + 1, item_code + 1},
+      {RowId::Accessed, &f.AccessedDT, &f.AccessedDate, &f.AccessedTime, &f.AccessedList,
+       &f.AccessedToggle, tab_code + 2, item_code + 2},
   };
-  p.offsets = {&f.OffsetDay, &f.OffsetMonth, &f.OffsetYear, &f.OffsetHour, &f.OffsetMinute, &f.OffsetSecond};
+  p.offsets = {&f.OffsetDay,  &f.OffsetMonth,  &f.OffsetYear,
+               &f.OffsetHour, &f.OffsetMinute, &f.OffsetSecond};
   p.limit = &f.Limit;
   p.limits = {&f.LimitDateMin, &f.LimitTimeMin, &f.LimitDateMax, &f.LimitTimeMax};
   p.forces = {&f.LimitMinForce, &f.LimitMaxForce};
@@ -40,7 +41,8 @@ const RowFields* PropertyFields::row(RowId id) const {
 
 PropertyFields FieldsOf(TFile& f) {
   PropertyFields p = CommonFields(f, 1, 5);
-  p.rows.push_back({RowId::Photo, &f.PhotoDT, &f.PhotoDate, &f.PhotoTime, &f.PhotoList, &f.PhotoToggle, 4, 8});
+  p.rows.push_back(
+      {RowId::Photo, &f.PhotoDT, &f.PhotoDate, &f.PhotoTime, &f.PhotoList, &f.PhotoToggle, 4, 8});
   p.date_sources = &Choices().FileDateSourceList;
   p.name_cases = &Choices().FileNameCaseList;
   p.filter_active = f.Filter.DT || f.Filter.Size || f.Filter.Attribute || f.Filter.name;

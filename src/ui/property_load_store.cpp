@@ -24,19 +24,24 @@ void StoreBoxes(const std::array<QCheckBox*, N>& boxes, const std::array<bool*, 
   for (std::size_t i = 0; i < N; ++i) *fields[i] = boxes[i]->isChecked();
 }
 
-void LoadPickers(const std::array<DateTimePicker*, 4>& pickers, const std::array<TDateTime*, 4>& fields) {
+void LoadPickers(const std::array<DateTimePicker*, 4>& pickers,
+                 const std::array<TDateTime*, 4>& fields) {
   for (std::size_t i = 0; i < 4; ++i) pickers[i]->setValue(*fields[i]);
 }
 
-void StorePickers(const std::array<DateTimePicker*, 4>& pickers, const std::array<TDateTime*, 4>& fields) {
+void StorePickers(const std::array<DateTimePicker*, 4>& pickers,
+                  const std::array<TDateTime*, 4>& fields) {
   for (std::size_t i = 0; i < 4; ++i) *fields[i] = pickers[i]->value();
 }
 
-std::int32_t SelectedCodeOrNone(const CodeComboBox& list) { return std::max(list.selectedCode(), 0); }
+std::int32_t SelectedCodeOrNone(const CodeComboBox& list) {
+  return std::max(list.selectedCode(), 0);
+}
 
 }  // namespace
 
-void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& fields, const PropertyTabTexts& texts) {
+void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& fields,
+                     const PropertyTabTexts& texts) {
   tab.selected->setText(texts.selection);
   tab.but_attributes->setToolTip(texts.copy_attributes_hint);
   tab.but_date_time->setToolTip(texts.copy_date_time_hint);
@@ -68,7 +73,8 @@ void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& field
   tab.selector->setActivePage(tab.page_general);
 }
 
-void StorePropertyTab(const PropertyTabControls& tab, const PropertyFields& fields, const QObject* sender) {
+void StorePropertyTab(const PropertyTabControls& tab, const PropertyFields& fields,
+                      const QObject* sender) {
   for (std::size_t i = 0; i < 6; ++i) *fields.attributes[i] = tab.attributes[i]->state();
   *fields.date_time = tab.date_time->isChecked();
   for (const DateRowControls& row : tab.rows) {

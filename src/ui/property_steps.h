@@ -23,9 +23,11 @@ struct PropertyTabTexts {
   QString toggle_hint;
 };
 
-void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& fields, const PropertyTabTexts& texts);
+void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& fields,
+                     const PropertyTabTexts& texts);
 // sender: a toggle button of the tab flips its row's mode; any other leaves the modes.
-void StorePropertyTab(const PropertyTabControls& tab, const PropertyFields& fields, const QObject* sender);
+void StorePropertyTab(const PropertyTabControls& tab, const PropertyFields& fields,
+                      const QObject* sender);
 
 // The six attribute boxes of `to` take the states of those of `from`.
 void CopyAttributeStates(const PropertyTabControls& from, const PropertyTabControls& to);
@@ -34,13 +36,14 @@ void CopyAttributeStates(const PropertyTabControls& from, const PropertyTabContr
 void CopyDateTimeSettings(const PropertyTabControls& from, const PropertyTabControls& to);
 
 // The enabling, page and list rules; writes the code of every Advanced row after its rebuild.
-void UpdatePropertyTab(const PropertyTabControls& tab, const PropertyFields& fields, bool enabled, const TShell& shell);
+void UpdatePropertyTab(const PropertyTabControls& tab, const PropertyFields& fields, bool enabled,
+                       const TShell& shell);
 
 // The date and time menu: which items show for a picker, and what an item does.
 class PopupMenu;
-void PrepareDateTimeMenu(PopupMenu& menu, const PropertyTabControls& tab, const PropertyFields& fields,
-                         const QWidget* picker);
-void ExecuteDateTimeMenu(const QString& item, const PropertyTabControls& tab, const PropertyFields& fields,
-                         const QWidget* picker, TDateTime now);
+void PrepareDateTimeMenu(PopupMenu& menu, const PropertyTabControls& tab,
+                         const PropertyFields& fields, const QWidget* picker);
+void ExecuteDateTimeMenu(const QString& item, const PropertyTabControls& tab,
+                         const PropertyFields& fields, const QWidget* picker, TDateTime now);
 
 }  // namespace stampwise::ui

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 namespace stampwise::ui {
 namespace {
 
@@ -30,19 +29,22 @@ int ReportModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.row() >= announced_rows_) return {};
-  return ToQString(cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column())));
+  return ToQString(
+      cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column())));
 }
 
 QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= captions_.size()) {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+      section >= captions_.size()) {
     return QAbstractTableModel::headerData(section, orientation, role);
   }
   return captions_[section];
 }
 
-bool ReportModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
-  if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) || section < 0 ||
-      section >= captions_.size()) {
+bool ReportModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                int role) {
+  if (orientation != Qt::Horizontal || (role != Qt::EditRole && role != Qt::DisplayRole) ||
+      section < 0 || section >= captions_.size()) {
     return false;
   }
   captions_[section] = value.toString();

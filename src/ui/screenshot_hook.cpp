@@ -42,7 +42,8 @@ void ScheduleScreenshots(TMN_Form& window) {
   if (folder.isEmpty()) return;
   const QString prefix = qEnvironmentVariable("STAMPWISE_SCREENSHOT_PREFIX");
   QDir().mkpath(folder);
-  QTimer::singleShot(500, &window, [&window, folder, prefix] { SaveAll(window, QDir(folder), prefix); });
+  QTimer::singleShot(500, &window,
+                     [&window, folder, prefix] { SaveAll(window, QDir(folder), prefix); });
 }
 
 }  // namespace stampwise::ui

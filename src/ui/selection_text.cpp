@@ -8,7 +8,7 @@ namespace {
 bool IsDelimiter(QChar c) { return c == u'\\' || c == u'/'; }
 
 struct SplitPath {
-  QString drive;       // "C:", "\\server\share" or "" (a POSIX root)
+  QString drive;  // "C:", "\\server\share" or "" (a POSIX root)
   QChar delimiter;
   QStringList folders;
   QString name;
@@ -43,13 +43,15 @@ SplitPath Split(const QString& path) {
 QString Join(const SplitPath& split, bool drive, bool ellipsis, qsizetype first_folder) {
   QString text = drive ? split.drive + split.delimiter : QString();
   if (ellipsis) text += QStringLiteral("...") + split.delimiter;
-  for (qsizetype i = first_folder; i < split.folders.size(); ++i) text += split.folders[i] + split.delimiter;
+  for (qsizetype i = first_folder; i < split.folders.size(); ++i)
+    text += split.folders[i] + split.delimiter;
   return text + split.name;
 }
 
 }  // namespace
 
-QString ShortenPath(const QString& path, int max_width, const std::function<int(const QString&)>& width_of) {
+QString ShortenPath(const QString& path, int max_width,
+                    const std::function<int(const QString&)>& width_of) {
   if (width_of(path) <= max_width) return path;
   const SplitPath split = Split(path);
   if (split.folders.isEmpty()) return path;
@@ -67,7 +69,8 @@ QString SizeHintText(std::uint32_t bytes, const SizeWords& words) {
       {1024.0, &words.kilobytes}, {1048576.0, &words.megabytes}, {1073741824.0, &words.gigabytes}};
   for (const auto& [divisor, word] : units) {
     const double quotient = bytes / divisor;
-    if (quotient >= 0.1) text += QStringLiteral(" / ") + QString::number(quotient, 'f', 2) + u' ' + *word;
+    if (quotient >= 0.1)
+      text += QStringLiteral(" / ") + QString::number(quotient, 'f', 2) + u' ' + *word;
   }
   return text;
 }

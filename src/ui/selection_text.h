@@ -10,7 +10,8 @@ namespace stampwise::ui {
 // max_width, the first remaining folder after the drive gives way to "...", and with no folder
 // left the drive goes as well. The last element is never shortened; a text without folders
 // stays whole.
-QString ShortenPath(const QString& path, int max_width, const std::function<int(const QString&)>& width_of);
+QString ShortenPath(const QString& path, int max_width,
+                    const std::function<int(const QString&)>& width_of);
 
 struct SizeWords {
   QString bytes = QStringLiteral("Bytes");

@@ -24,7 +24,8 @@ bool AnyAdvancedRowWith(const PropertyFields& fields, std::int32_t code) {
 }
 
 void EnableChildren(QWidget* parent, bool enabled) {
-  for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->setEnabled(enabled);
+  for (QWidget* child : parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    child->setEnabled(enabled);
 }
 
 void ShowPages(const PropertyTabControls& tab, const PropertyFields& fields) {
@@ -47,7 +48,8 @@ void EnableByDateTime(const PropertyTabControls& tab, const PropertyFields& fiel
     if (advanced) row.list->raise();
   }
   for (QLabel* hint : tab.row_hints) hint->setEnabled(d);
-  for (QWidget* page : {tab.page_offset, tab.page_limit, tab.page_random, tab.page_mask}) EnableChildren(page, d);
+  for (QWidget* page : {tab.page_offset, tab.page_limit, tab.page_random, tab.page_mask})
+    EnableChildren(page, d);
 }
 
 // The list of an Advanced row offers neither its own entries nor the entered value of another

@@ -19,9 +19,9 @@ TCFM_Form::TCFM_Form(TData& records, QWidget* parent) : QDialog(parent), data_(r
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
-  CFM_Text = new QLabel(
-      QStringLiteral("You have choosen to make changes to your file/folder selection.  Do you want to apply these changes ?"),
-      this);
+  CFM_Text = new QLabel(QStringLiteral("You have choosen to make changes to your file/folder "
+                                       "selection.  Do you want to apply these changes ?"),
+                        this);
   CFM_Text->setObjectName(QStringLiteral("CFM_Text"));
   CFM_Text->setWordWrap(true);
 

@@ -38,7 +38,8 @@ std::optional<std::int32_t> SizeValue(const QLineEdit& box) {
 
 }  // namespace
 
-TFIF_Form::TFIF_Form(TData& records, QWidget* parent) : FilterDialog(records, FileCaptions(), parent) {
+TFIF_Form::TFIF_Form(TData& records, QWidget* parent)
+    : FilterDialog(records, FileCaptions(), parent) {
   auto* size_group = new QGroupBox;
   size_group->setObjectName(QStringLiteral("FIF_GBSize"));
   size_ = new QCheckBox(QStringLiteral("Use size"));

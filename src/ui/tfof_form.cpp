@@ -18,7 +18,8 @@ FilterDialog::Captions FolderCaptions() {
 
 }  // namespace
 
-TFOF_Form::TFOF_Form(TData& records, QWidget* parent) : FilterDialog(records, FolderCaptions(), parent) {
+TFOF_Form::TFOF_Form(TData& records, QWidget* parent)
+    : FilterDialog(records, FolderCaptions(), parent) {
   Arrange(nullptr, nullptr);
 }
 
@@ -26,7 +27,9 @@ void TFOF_Form::ApplyEnablingRules() { ApplyCommonRules(); }
 
 void TFOF_Form::Fill() { FillCommon(data_.Folders.Filter); }
 
-bool TFOF_Form::Validate() { return ValidateDates() && ValidateExceptions(Messages().MSG_FOExcludeAll); }
+bool TFOF_Form::Validate() {
+  return ValidateDates() && ValidateExceptions(Messages().MSG_FOExcludeAll);
+}
 
 void TFOF_Form::Store() { StoreCommon(data_.Folders.Filter); }
 

@@ -72,12 +72,14 @@ int LineCount(const QTextDocument& document) {
   return document.lastBlock().text().isEmpty() ? blocks - 1 : blocks;
 }
 
-void TranslateLines(QTextDocument& document, const QString& prefix, const TranslationSection& section) {
+void TranslateLines(QTextDocument& document, const QString& prefix,
+                    const TranslationSection& section) {
   // "fsdef" stands for a key that is absent, so a line translated to it stays as it is.
   const QString kUnchanged = QStringLiteral("fsdef");
   const int lines = LineCount(document);
   for (int i = 0; i < lines; ++i) {
-    const QString value = section.find(prefix + QStringLiteral("lines[%1]").arg(i)).value_or(kUnchanged);
+    const QString value =
+        section.find(prefix + QStringLiteral("lines[%1]").arg(i)).value_or(kUnchanged);
     if (value == kUnchanged) continue;
     const QTextBlock block = document.findBlockByNumber(i);
     QTextCursor cursor(block);
@@ -107,10 +109,12 @@ void TranslateItems(QObject& component, const QString& prefix, const Translation
   }
 }
 
-void TranslateColumns(QObject& component, const QString& prefix, const TranslationSection& section) {
+void TranslateColumns(QObject& component, const QString& prefix,
+                      const TranslationSection& section) {
   auto* view = qobject_cast<QAbstractItemView*>(&component);
   if (view == nullptr || view->model() == nullptr) return;
-  if (qobject_cast<QTableView*>(view) == nullptr && qobject_cast<QTreeView*>(view) == nullptr) return;
+  if (qobject_cast<QTableView*>(view) == nullptr && qobject_cast<QTreeView*>(view) == nullptr)
+    return;
   QAbstractItemModel& model = *view->model();
   for (int i = 0; i < model.columnCount(); ++i) {
     if (auto value = NonEmpty(section, prefix + QStringLiteral("Column[%1].Caption").arg(i))) {
@@ -121,7 +125,8 @@ void TranslateColumns(QObject& component, const QString& prefix, const Translati
 
 }  // namespace
 
-TranslationSection::TranslationSection(const std::vector<std::pair<std::u16string, std::u16string>>& pairs) {
+TranslationSection::TranslationSection(
+    const std::vector<std::pair<std::u16string, std::u16string>>& pairs) {
   for (const auto& [key, value] : pairs) add(ToQString(key), ToQString(value));
 }
 
@@ -147,7 +152,8 @@ void SetStringProperty(QObject& component, const QString& property, const QStrin
 
 void TranslateForms(QWidget& window, const TranslationSection& section) {
   const QString window_name = window.objectName();
-  if (auto title = NonEmpty(section, window_name + QStringLiteral(".Caption"))) window.setWindowTitle(*title);
+  if (auto title = NonEmpty(section, window_name + QStringLiteral(".Caption")))
+    window.setWindowTitle(*title);
   for (QObject* component : window.findChildren<QObject*>()) {
     const QString name = component->objectName();
     if (name.isEmpty()) continue;
@@ -158,7 +164,8 @@ void TranslateForms(QWidget& window, const TranslationSection& section) {
     if (auto hint = NonEmpty(section, prefix + QStringLiteral("Hint"))) {
       SetStringProperty(*component, QStringLiteral("Hint"), *hint);
     }
-    if (QTextDocument* document = MemoDocument(*component)) TranslateLines(*document, prefix, section);
+    if (QTextDocument* document = MemoDocument(*component))
+      TranslateLines(*document, prefix, section);
     TranslateItems(*component, prefix, section);
     TranslateColumns(*component, prefix, section);
   }

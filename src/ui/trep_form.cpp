@@ -29,7 +29,8 @@ constexpr qint64 kFlushPeriodMs = 100;
 
 QStringList Captions(ItemKind kind) {
   QStringList captions;
-  for (const std::u16string& caption : SuccessCaptions(kind)) captions.push_back(ToQString(caption));
+  for (const std::u16string& caption : SuccessCaptions(kind))
+    captions.push_back(ToQString(caption));
   return captions;
 }
 
@@ -44,7 +45,8 @@ QStringList Lines(const QPlainTextEdit& pane) {
 
 }  // namespace
 
-TREP_Form::TREP_Form(TData& records, QWidget* parent) : QWidget(parent, Qt::Window), data_(records) {
+TREP_Form::TREP_Form(TData& records, QWidget* parent)
+    : QWidget(parent, Qt::Window), data_(records) {
   setObjectName(QStringLiteral("REP_Form"));
   setWindowTitle(QStringLiteral("Detailed Reporting"));
   setMinimumSize(650, 340);
@@ -55,10 +57,10 @@ TREP_Form::TREP_Form(TData& records, QWidget* parent) : QWidget(parent, Qt::Wind
 
   REP_Selector = new PageControl(this);
   REP_Selector->setObjectName(QStringLiteral("REP_Selector"));
-  folder_tab_ = BuildTab(QStringLiteral("REP_LogFO"), QStringLiteral("REP_TSFOLog"), QStringLiteral("Folder Reporting"),
-                         *folder_success_);
-  file_tab_ = BuildTab(QStringLiteral("REP_LogFI"), QStringLiteral("REP_TSFILog"), QStringLiteral("File Reporting"),
-                       *file_success_);
+  folder_tab_ = BuildTab(QStringLiteral("REP_LogFO"), QStringLiteral("REP_TSFOLog"),
+                         QStringLiteral("Folder Reporting"), *folder_success_);
+  file_tab_ = BuildTab(QStringLiteral("REP_LogFI"), QStringLiteral("REP_TSFILog"),
+                       QStringLiteral("File Reporting"), *file_success_);
 
   REP_OldValues = new QCheckBox(QStringLiteral("Show old values"), this);
   REP_OldValues->setObjectName(QStringLiteral("REP_OldValues"));
@@ -81,8 +83,8 @@ TREP_Form::TREP_Form(TData& records, QWidget* parent) : QWidget(parent, Qt::Wind
   connect(escape, &QShortcut::activated, this, &QWidget::hide);
 }
 
-TREP_Form::Tab TREP_Form::BuildTab(const QString& prefix, const QString& page_name, const QString& caption,
-                                   ReportModel& model) {
+TREP_Form::Tab TREP_Form::BuildTab(const QString& prefix, const QString& page_name,
+                                   const QString& caption, ReportModel& model) {
   Tab tab;
   tab.page = REP_Selector->addNamedPage(page_name, caption);
 
@@ -133,7 +135,8 @@ TREP_Form::Tab TREP_Form::BuildTab(const QString& prefix, const QString& page_na
 }
 
 void TREP_Form::MarkSplitter(const Tab& tab, bool failed) {
-  tab.split->setStyleSheet(failed ? QStringLiteral("QSplitter::handle { background-color: red; }") : QString());
+  tab.split->setStyleSheet(failed ? QStringLiteral("QSplitter::handle { background-color: red; }")
+                                  : QString());
 }
 
 void TREP_Form::AddFailure(const Tab& tab, const QString& line, bool& marked) {

@@ -49,7 +49,8 @@ class TREP_Form : public QWidget {
     QSplitter* split = nullptr;
     QPlainTextEdit* failure = nullptr;
   };
-  Tab BuildTab(const QString& prefix, const QString& page_name, const QString& caption, ReportModel& model);
+  Tab BuildTab(const QString& prefix, const QString& page_name, const QString& caption,
+               ReportModel& model);
   void MarkSplitter(const Tab& tab, bool failed);
   void AddFailure(const Tab& tab, const QString& line, bool& marked);
   void RestorePlacement();

@@ -134,9 +134,8 @@ class PhotoCliTest : public testing::CliTest {
   }
 
   static std::vector<std::string> EnteredPhotoValue() {
-    return FileSettings({{"PhotoDate", "1"},
-                         {"PhotoTime", "1"},
-                         {"PhotoValue", "2011-05-06 07:08:09"}});
+    return FileSettings(
+        {{"PhotoDate", "1"}, {"PhotoTime", "1"}, {"PhotoValue", "2011-05-06 07:08:09"}});
   }
 
   Outcome RunOn(std::vector<std::string> arguments, const fs::path& item) {
@@ -157,12 +156,10 @@ TEST_F(PhotoCliTest, EnteredPhotoValueReplacesEveryPresentExifDateAndNothingElse
       {"upper.JPEG", kAllDates, "2011:05:06 07:08:09", "2011:05:06 07:08:09",
        "2011:05:06 07:08:09"},
       // A missing date is never added.
-      {"only original.jpe", "-DateTimeOriginal=2001:02:03 04:05:06", "2011:05:06 07:08:09", "",
-       ""},
+      {"only original.jpe", "-DateTimeOriginal=2001:02:03 04:05:06", "2011:05:06 07:08:09", "", ""},
       {"only digitized.jpg", "-CreateDate=2001:02:03 04:05:06", "", "2011:05:06 07:08:09", ""},
       // Not a photo by its name, whatever it holds.
-      {"photo.png", kAllDates, "2001:02:03 04:05:06", "2001:02:03 04:05:06",
-       "2001:02:03 04:05:06"},
+      {"photo.png", kAllDates, "2001:02:03 04:05:06", "2001:02:03 04:05:06", "2001:02:03 04:05:06"},
   };
   for (const auto& c : cases) {
     const fs::path photo = Tree() / c.name;
@@ -183,8 +180,7 @@ TEST_F(PhotoCliTest, PhotoDateTakenFromTheFilesModifiedStampToTheSecond) {
   const fs::path photo = Tree() / "a.jpg";
   MakeJpeg(photo, kAllDates);
   SetModified(photo, std::chrono::milliseconds(1330837567750));  // 2012-03-04 05:06:07.750
-  const Outcome outcome =
-      RunOn(FileSettings({{"PhotoToggle", "1"}, {"PhotoList", "6"}}), photo);
+  const Outcome outcome = RunOn(FileSettings({{"PhotoToggle", "1"}, {"PhotoList", "6"}}), photo);
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   EXPECT_EQ(ExifValue(photo, kOriginal), "2012:03:04 05:06:07");
   EXPECT_EQ(ExifValue(photo, kDigitized), "2012:03:04 05:06:07");
@@ -226,15 +222,16 @@ TEST_F(PhotoCliTest, ModifiedStampTakenFromThePhotoDateLeavesThePhotoAsItIs) {
 TEST_F(PhotoCliTest, EnteredStampsHoldAfterThePhotoWrite) {
   const fs::path photo = Tree() / "a.jpg";
   MakeJpeg(photo, kAllDates);
-  const std::vector<std::string> arguments = FileSettings({{"PhotoDate", "1"},
-                                                          {"PhotoTime", "1"},
-                                                          {"PhotoValue", "2011-05-06 07:08:09"},
-                                                          {"ModifiedDate", "1"},
-                                                          {"ModifiedTime", "1"},
-                                                          {"ModifiedValue", "2010-10-10 10:10:10"},
-                                                          {"AccessedDate", "1"},
-                                                          {"AccessedTime", "1"},
-                                                          {"AccessedValue", "2009-09-09 09:09:09"}});
+  const std::vector<std::string> arguments =
+      FileSettings({{"PhotoDate", "1"},
+                    {"PhotoTime", "1"},
+                    {"PhotoValue", "2011-05-06 07:08:09"},
+                    {"ModifiedDate", "1"},
+                    {"ModifiedTime", "1"},
+                    {"ModifiedValue", "2010-10-10 10:10:10"},
+                    {"AccessedDate", "1"},
+                    {"AccessedTime", "1"},
+                    {"AccessedValue", "2009-09-09 09:09:09"}});
   const Outcome outcome = RunOn(arguments, photo);
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   // The stamps first: reading the photo back may touch its accessed stamp.

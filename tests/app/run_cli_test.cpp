@@ -140,8 +140,8 @@ TEST_F(RunCliTest, StoredSettingsRunAsTheyStandWhateverTheSelectedItemsHold) {
   // A folder's own attributes never replace the stored choices: "leave unchanged" stays so.
   fs::create_directory(Tree() / "sub");
   ASSERT_EQ(Run({"--set", "Folder Settings\\Hidden=1", (Tree() / "sub").string()}).status, 0);
-  const Outcome outcome = Run(
-      {"--set", "Folder Settings\\SubDir=1", "--set", "Folder Settings\\Archive=1", "tree"});
+  const Outcome outcome =
+      Run({"--set", "Folder Settings\\SubDir=1", "--set", "Folder Settings\\Archive=1", "tree"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   ASSERT_EQ(Run({"--simulate", "--report", "rep", (Tree() / "sub").string()}).status, 0);
   const std::string folders = Contents(dir_ / "rep/SW Folder Success - Report.txt");

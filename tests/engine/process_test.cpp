@@ -207,8 +207,8 @@ TEST_F(ProcessTest, UnreadableFolderIsTreatedAsEmpty) {
                   fs::perm_options::add);
   const pid_t child = ::fork();
   if (child == 0) {
-    const bool walked = ::setresgid(65534, 65534, 65534) == 0 &&
-                        ::setresuid(65534, 65534, 65534) == 0 && walk();
+    const bool walked =
+        ::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0 && walk();
     ::_exit(walked ? 0 : 1);
   }
   int status = 0;

@@ -91,7 +91,8 @@ TEST(ReportFiles, SuccessHeaderTakesTheCaptionsAsShown) {
     std::vector<std::u16string> captions = SuccessCaptions(ItemKind::Folder);
     captions[0] = u"Name - alt";
     reports.SetSuccessCaptions(ItemKind::Folder, captions);
-    reports.AddSuccess(ItemKind::Folder, SuccessRow(ItemKind::Folder, LoggedItem(Native(u"/d/x"), u"-")));
+    reports.AddSuccess(ItemKind::Folder,
+                       SuccessRow(ItemKind::Folder, LoggedItem(Native(u"/d/x"), u"-")));
     reports.Finish();
   }
   const std::string folders = Contents(dir / "SW Folder Success - Report.txt");
@@ -105,7 +106,8 @@ TEST(ReportFiles, SummaryKeepsTheBytesOfEveryName) {
   stampwise::testing::TempDir dir;
   {
     ReportFiles reports(U16(dir.path()), u"Report.txt", Messages());
-    reports.AddSummaryLine(u"/data/\u00E9t\u00E9 " + std::u16string(1, char16_t{0xDCE9}) + u" failed");
+    reports.AddSummaryLine(u"/data/\u00E9t\u00E9 " + std::u16string(1, char16_t{0xDCE9}) +
+                           u" failed");
     reports.Finish();
   }
   EXPECT_EQ(Contents(dir / "SW Summary - Report.txt"), "/data/\xC3\xA9t\xC3\xA9 \xE9 failed\r\n");

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "engine/current.h"
-#include "engine/stamp_conversion.h"
 #include "engine/run_fixture.h"
+#include "engine/stamp_conversion.h"
 #include "engine/stamp_text.h"
 #include "model/constants.h"
 #include "support/temp_dir.h"

@@ -67,8 +67,8 @@ TEST_F(WriterTest, CreatedTimeIsWrittenWhenItDiffersFromTheOneRead) {
   };
   for (const auto& c : cases) {
     testing::WriteFile(path);
-    TCurrent seed = Stamped(path, "2020-01-02 03:04:05", "2020-01-02 03:04:05",
-                            "2020-01-02 03:04:05");
+    TCurrent seed =
+        Stamped(path, "2020-01-02 03:04:05", "2020-01-02 03:04:05", "2020-01-02 03:04:05");
     ASSERT_TRUE(seed.WriteInfo(files_, folders_));
     TCurrent item;
     ASSERT_TRUE(item.ReadInfo(U16(path)));

@@ -13,7 +13,8 @@ namespace {
 
 TEST(LoadLanguageFile, LooksBesideTheExecutable) {
   const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
-  EXPECT_EQ(platform::ExecutableFolder(), platform::PathFromNative(executable.parent_path().string()));
+  EXPECT_EQ(platform::ExecutableFolder(),
+            platform::PathFromNative(executable.parent_path().string()));
 
   // A name of its own, so that tests running at the same time never see this file.
   const std::string name = "language-" + std::to_string(std::random_device()()) + ".ini";

@@ -14,8 +14,8 @@ namespace {
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::vector<std::uint8_t> Utf16(std::u16string_view text, bool big_endian) {
-  std::vector<std::uint8_t> bytes = big_endian ? std::vector<std::uint8_t>{0xFE, 0xFF}
-                                               : std::vector<std::uint8_t>{0xFF, 0xFE};
+  std::vector<std::uint8_t> bytes =
+      big_endian ? std::vector<std::uint8_t>{0xFE, 0xFF} : std::vector<std::uint8_t>{0xFF, 0xFE};
   for (const char16_t c : text) {
     const auto high = static_cast<std::uint8_t>(c >> 8);
     const auto low = static_cast<std::uint8_t>(c & 0xFF);
@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EncodingCase{"Utf16LittleEndian", Utf16(u"[Misc]\r\nk=d\u00E9j\u00E0 \u20AC\r\n", false),
                      u"d\u00E9j\u00E0 \u20AC"},
-        EncodingCase{"Utf16BigEndian", Utf16(u"[Misc]\r\nk=\u65E5\u672C\r\n", true), u"\u65E5\u672C"},
+        EncodingCase{"Utf16BigEndian", Utf16(u"[Misc]\r\nk=\u65E5\u672C\r\n", true),
+                     u"\u65E5\u672C"},
         EncodingCase{"Utf8WithMark", Bytes("\xEF\xBB\xBF[Misc]\nk=caf\xC3\xA9\n"), u"caf\u00E9"},
         EncodingCase{"Utf8WithoutMark", Bytes("[Misc]\nk=caf\xC3\xA9\n"), u"caf\u00E9"},
         EncodingCase{"AnsiWithoutMark", Bytes("[Misc]\nk=caf\xE9 \x80\n"), u"caf\u00E9 \u20AC"}),

@@ -16,9 +16,7 @@ class Messages : public ::testing::Test {
     SetLanguageFile(std::nullopt);
     KeepMessageTexts();
   }
-  static void UseFile(std::u16string_view text) {
-    SetLanguageFile(LanguageDocument::Parse(text));
-  }
+  static void UseFile(std::u16string_view text) { SetLanguageFile(LanguageDocument::Parse(text)); }
 };
 
 TEST_F(Messages, CatalogHoldsEveryKeyOnce) {

@@ -63,29 +63,31 @@ TEST_F(ChoiceListsTest, EnglishTextsWithoutLanguageFile) {
                 u"Add/Subtract offset values", u"Randomize date and time",
                 u"Redate with newest file", u"Redate with oldest file"}));
   EXPECT_EQ(Texts(lists.FileNameCaseList),
-            (std::vector<std::u16string>{
-                u"No changes", u"Name UPPERCASE", u"Extension UPPERCASE",
-                u"Name and extension UPPERCASE", u"Name LOWERCASE", u"Extension LOWERCASE",
-                u"Name and extension LOWERCASE", u"Name CAPITALIZATION",
-                u"Extension CAPITALIZATION", u"Name and extension CAPITALIZATION"}));
+            (std::vector<std::u16string>{u"No changes", u"Name UPPERCASE", u"Extension UPPERCASE",
+                                         u"Name and extension UPPERCASE", u"Name LOWERCASE",
+                                         u"Extension LOWERCASE", u"Name and extension LOWERCASE",
+                                         u"Name CAPITALIZATION", u"Extension CAPITALIZATION",
+                                         u"Name and extension CAPITALIZATION"}));
   EXPECT_EQ(Texts(lists.FolderNameCaseList),
             (std::vector<std::u16string>{u"No changes", u"Name UPPERCASE", u"Name LOWERCASE",
                                          u"Name CAPITALIZATION"}));
-  EXPECT_EQ(Texts(lists.DateFilterList),
-            (std::vector<std::u16string>{u"Created between", u"Created before", u"Created after",
-                                         u"Modified between", u"Modified before",
-                                         u"Modified after", u"Accessed between",
-                                         u"Accessed before", u"Accessed after"}));
+  EXPECT_EQ(
+      Texts(lists.DateFilterList),
+      (std::vector<std::u16string>{u"Created between", u"Created before", u"Created after",
+                                   u"Modified between", u"Modified before", u"Modified after",
+                                   u"Accessed between", u"Accessed before", u"Accessed after"}));
   EXPECT_EQ(Texts(lists.SizeFilterList),
             (std::vector<std::u16string>{u"Size between", u"Size smaller", u"Size greater"}));
-  EXPECT_EQ(Texts(lists.SizeUnitList), (std::vector<std::u16string>{u"Bytes", u"KBytes", u"MBytes"}));
+  EXPECT_EQ(Texts(lists.SizeUnitList),
+            (std::vector<std::u16string>{u"Bytes", u"KBytes", u"MBytes"}));
 }
 
 TEST_F(ChoiceListsTest, FolderNameCasesMeanWhatTheFileCodesMean) {
   const ChoiceLists& lists = Choices();
   for (const ChoiceEntry& folder : lists.FolderNameCaseList) {
-    const auto same = std::find_if(lists.FileNameCaseList.begin(), lists.FileNameCaseList.end(),
-                                   [&](const ChoiceEntry& file) { return file.code == folder.code; });
+    const auto same =
+        std::find_if(lists.FileNameCaseList.begin(), lists.FileNameCaseList.end(),
+                     [&](const ChoiceEntry& file) { return file.code == folder.code; });
     ASSERT_NE(same, lists.FileNameCaseList.end());
     EXPECT_EQ(same->text, folder.text);
   }

@@ -73,42 +73,44 @@ TEST_F(Persistence, NoStoredSettingsKeepEveryDefault) {
 
 TEST_F(Persistence, FirstCloseWritesEveryValueInTableOrder) {
   WriteAllConfig(TSettings{}, TFolder{}, TFile{}, *Open());
-  EXPECT_EQ(NamesIn(kFileKey),
-            (std::vector<std::u16string>{
-                u"ReadOnly", u"Hidden", u"Archive", u"System", u"Compress", u"Index", u"NameList",
-                u"DateTime", u"CreatedValue", u"CreatedTime", u"CreatedDate", u"CreatedToggle",
-                u"CreatedList", u"ModifiedValue", u"ModifiedTime", u"ModifiedDate",
-                u"ModifiedToggle", u"ModifiedList", u"AccessedValue", u"AccessedTime",
-                u"AccessedDate", u"AccessedToggle", u"AccessedList", u"PhotoValue", u"PhotoTime",
-                u"PhotoDate", u"PhotoToggle", u"PhotoList", u"MaskDay", u"MaskMonth", u"MaskYear",
-                u"MaskHour", u"MaskMinute", u"MaskSecond", u"RandomDateMin", u"RandomDateMax",
-                u"RandomTimeMin", u"RandomTimeMax", u"RandomStrict", u"OffsetYear", u"OffsetMonth",
-                u"OffsetDay", u"Limit", u"LimitMinForce", u"LimitMaxForce", u"LimitDateMin",
-                u"LimitDateMax", u"LimitTimeMin", u"LimitTimeMax", u"OffsetHour", u"OffsetMinute",
-                u"OffsetSecond", u"!DT", u"!DTList", u"!DTDateMin", u"!DTDateMax", u"!DTTimeMin",
-                u"!DTTimeMax", u"!Size", u"!SizeList", u"!SizeMin", u"!SizeMax", u"!UnitList",
-                u"!Attribute", u"!ReadOnly", u"!Archive", u"!Hidden", u"!System", u"!Compress",
-                u"!Index", u"!Name", u"!NameInclude", u"!NameGroup"}));
-  EXPECT_EQ(NamesIn(kFolderKey),
-            (std::vector<std::u16string>{
-                u"ReadOnly", u"Hidden", u"Archive", u"System", u"Compress", u"Index", u"DateTime",
-                u"NameList", u"CreatedValue", u"CreatedTime", u"CreatedDate", u"CreatedToggle",
-                u"CreatedList", u"ModifiedValue", u"ModifiedTime", u"ModifiedDate",
-                u"ModifiedToggle", u"ModifiedList", u"AccessedValue", u"AccessedTime",
-                u"AccessedDate", u"AccessedToggle", u"AccessedList", u"MaskDay", u"MaskMonth",
-                u"MaskYear", u"MaskHour", u"MaskMinute", u"MaskSecond", u"RandomDateMin",
-                u"RandomDateMax", u"RandomTimeMin", u"RandomTimeMax", u"RandomStrict", u"Offset",
-                u"OffsetYear", u"OffsetMonth", u"OffsetDay", u"OffsetHour", u"OffsetMinute",
-                u"OffsetSecond", u"Limit", u"LimitMinForce", u"LimitMaxForce", u"LimitDateMin",
-                u"LimitDateMax", u"LimitTimeMin", u"LimitTimeMax", u"SubDir", u"!DT", u"!DTList",
-                u"!DTDateMin", u"!DTDateMax", u"!DTTimeMin", u"!DTTimeMax", u"!Attribute",
-                u"!ReadOnly", u"!Archive", u"!Hidden", u"!System", u"!Compress", u"!Index",
-                u"!Name", u"!NameInclude"}));
-  EXPECT_EQ(NamesIn(kGlobalKey),
-            (std::vector<std::u16string>{u"FileSave", u"FolderSave", u"OtherIcon", u"OtherCurrent",
-                                         u"OtherSaved", u"OtherDetail", u"OtherReport",
-                                         u"OtherConfirm", u"PosMN", u"PosFIF", u"PosFOF",
-                                         u"PosREP"}));
+  EXPECT_EQ(
+      NamesIn(kFileKey),
+      (std::vector<std::u16string>{
+          u"ReadOnly",      u"Hidden",         u"Archive",       u"System",        u"Compress",
+          u"Index",         u"NameList",       u"DateTime",      u"CreatedValue",  u"CreatedTime",
+          u"CreatedDate",   u"CreatedToggle",  u"CreatedList",   u"ModifiedValue", u"ModifiedTime",
+          u"ModifiedDate",  u"ModifiedToggle", u"ModifiedList",  u"AccessedValue", u"AccessedTime",
+          u"AccessedDate",  u"AccessedToggle", u"AccessedList",  u"PhotoValue",    u"PhotoTime",
+          u"PhotoDate",     u"PhotoToggle",    u"PhotoList",     u"MaskDay",       u"MaskMonth",
+          u"MaskYear",      u"MaskHour",       u"MaskMinute",    u"MaskSecond",    u"RandomDateMin",
+          u"RandomDateMax", u"RandomTimeMin",  u"RandomTimeMax", u"RandomStrict",  u"OffsetYear",
+          u"OffsetMonth",   u"OffsetDay",      u"Limit",         u"LimitMinForce", u"LimitMaxForce",
+          u"LimitDateMin",  u"LimitDateMax",   u"LimitTimeMin",  u"LimitTimeMax",  u"OffsetHour",
+          u"OffsetMinute",  u"OffsetSecond",   u"!DT",           u"!DTList",       u"!DTDateMin",
+          u"!DTDateMax",    u"!DTTimeMin",     u"!DTTimeMax",    u"!Size",         u"!SizeList",
+          u"!SizeMin",      u"!SizeMax",       u"!UnitList",     u"!Attribute",    u"!ReadOnly",
+          u"!Archive",      u"!Hidden",        u"!System",       u"!Compress",     u"!Index",
+          u"!Name",         u"!NameInclude",   u"!NameGroup"}));
+  EXPECT_EQ(
+      NamesIn(kFolderKey),
+      (std::vector<std::u16string>{
+          u"ReadOnly",      u"Hidden",         u"Archive",       u"System",        u"Compress",
+          u"Index",         u"DateTime",       u"NameList",      u"CreatedValue",  u"CreatedTime",
+          u"CreatedDate",   u"CreatedToggle",  u"CreatedList",   u"ModifiedValue", u"ModifiedTime",
+          u"ModifiedDate",  u"ModifiedToggle", u"ModifiedList",  u"AccessedValue", u"AccessedTime",
+          u"AccessedDate",  u"AccessedToggle", u"AccessedList",  u"MaskDay",       u"MaskMonth",
+          u"MaskYear",      u"MaskHour",       u"MaskMinute",    u"MaskSecond",    u"RandomDateMin",
+          u"RandomDateMax", u"RandomTimeMin",  u"RandomTimeMax", u"RandomStrict",  u"Offset",
+          u"OffsetYear",    u"OffsetMonth",    u"OffsetDay",     u"OffsetHour",    u"OffsetMinute",
+          u"OffsetSecond",  u"Limit",          u"LimitMinForce", u"LimitMaxForce", u"LimitDateMin",
+          u"LimitDateMax",  u"LimitTimeMin",   u"LimitTimeMax",  u"SubDir",        u"!DT",
+          u"!DTList",       u"!DTDateMin",     u"!DTDateMax",    u"!DTTimeMin",    u"!DTTimeMax",
+          u"!Attribute",    u"!ReadOnly",      u"!Archive",      u"!Hidden",       u"!System",
+          u"!Compress",     u"!Index",         u"!Name",         u"!NameInclude"}));
+  EXPECT_EQ(NamesIn(kGlobalKey), (std::vector<std::u16string>{
+                                     u"FileSave", u"FolderSave", u"OtherIcon", u"OtherCurrent",
+                                     u"OtherSaved", u"OtherDetail", u"OtherReport", u"OtherConfirm",
+                                     u"PosMN", u"PosFIF", u"PosFOF", u"PosREP"}));
   EXPECT_TRUE(NamesIn(kFileListKey).empty());
   EXPECT_TRUE(NamesIn(kFolderListKey).empty());
 
@@ -225,7 +227,8 @@ TEST_F(Persistence, AWriteRemovesValuesAnOlderVersionLeft) {
   }
   WriteFileConfig(TFile{}, *Open());
   auto store = Open();
-  EXPECT_EQ(store->OpenKey(kFileKey, false)->TypeOf(u"Obsolete"), platform::RegistryValueType::None);
+  EXPECT_EQ(store->OpenKey(kFileKey, false)->TypeOf(u"Obsolete"),
+            platform::RegistryValueType::None);
   EXPECT_TRUE(store->OpenKey(kFileListKey, false)->ValueNames().empty());
   EXPECT_FALSE(store->KeyExists(kFileKey + u"\\Other"));
 }
@@ -274,7 +277,7 @@ class WrongType : public Persistence, public ::testing::WithParamInterface<Wrong
 TEST_P(WrongType, StopsReadingAtTheValueAndNamesIt) {
   {
     auto key = Open()->OpenKey(kFileKey, true);
-    key->WriteDword(u"Hidden", 1);   // read before the bad value
+    key->WriteDword(u"Hidden", 1);    // read before the bad value
     key->WriteDword(u"MaskHour", 0);  // after every bad value of the table
     GetParam().store(*key);
   }
@@ -299,12 +302,15 @@ INSTANTIATE_TEST_SUITE_P(
                       [](platform::RegistryKey& k) {
                         k.WriteBinary(u"ModifiedValue", {1, 2, 3, 4, 5, 6, 7});
                       }},
-        WrongTypeCase{"DateAsText", u"PhotoValue",
-                      [](platform::RegistryKey& k) { k.WriteString(u"PhotoValue", u"2024-01-01"); }},
+        WrongTypeCase{
+            "DateAsText", u"PhotoValue",
+            [](platform::RegistryKey& k) { k.WriteString(u"PhotoValue", u"2024-01-01"); }},
         WrongTypeCase{"IntegerAsText", u"NameList",
                       [](platform::RegistryKey& k) { k.WriteString(u"NameList", u"30"); }},
         WrongTypeCase{"FlagAsBinary", u"DateTime",
-                      [](platform::RegistryKey& k) { k.WriteBinary(u"DateTime", {1, 0, 0, 0}); }}),
+                      [](platform::RegistryKey& k) {
+                        k.WriteBinary(u"DateTime", {1, 0, 0, 0});
+                      }}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(Persistence, ReadingAllStopsAtTheFirstBadGroup) {
@@ -318,7 +324,8 @@ TEST_F(Persistence, ReadingAllStopsAtTheFirstBadGroup) {
   TFile files;
   EXPECT_THROW(ReadAllConfig(settings, folders, files, *Open()), SettingsError);
   EXPECT_EQ(files.Hidden, cbGrayed);
-  EXPECT_EQ(Open()->OpenKey(u"\\Software\\Stampwise", false)->ReadString(u"Version"), u"9.0 BETA 4");
+  EXPECT_EQ(Open()->OpenKey(u"\\Software\\Stampwise", false)->ReadString(u"Version"),
+            u"9.0 BETA 4");
 }
 
 TEST_F(Persistence, TextStoredAsIntegerIsAnError) {
@@ -368,7 +375,8 @@ TEST_F(Persistence, AValueThatCannotBeWrittenIsAnErrorNamingIt) {
 TEST_F(Persistence, AStoreThatCannotBeSavedIsAnError) {
   std::ofstream(dir_ / "not-a-folder") << "x";
   const std::filesystem::path impossible = dir_ / "not-a-folder" / "settings.reg";
-  auto store = OpenRegistryFile(platform::PathFromNative(impossible.string()), RegistryAccess::ReadWrite);
+  auto store =
+      OpenRegistryFile(platform::PathFromNative(impossible.string()), RegistryAccess::ReadWrite);
   try {
     WriteSettingsConfig(TSettings{}, *store);
     FAIL() << "no error";

@@ -41,9 +41,9 @@ constexpr int kDesktopHeight = 1080;
 const Placement kWindow{100, 200, 400, 300};  // where the window would open: top, left, size
 
 TEST(RestorePlacement, TopAndLeftOnlyForOrdinaryWindows) {
-  EXPECT_EQ(RestorePlacement(ParsePlacement(u"10,20,0,0"), kWindow, false, kDesktopWidth,
-                             kDesktopHeight),
-            (Placement{10, 20, 400, 300}));
+  EXPECT_EQ(
+      RestorePlacement(ParsePlacement(u"10,20,0,0"), kWindow, false, kDesktopWidth, kDesktopHeight),
+      (Placement{10, 20, 400, 300}));
   EXPECT_EQ(RestorePlacement(ParsePlacement(u"10,20,999,999"), kWindow, false, kDesktopWidth,
                              kDesktopHeight),
             (Placement{10, 20, 400, 300}));
@@ -56,9 +56,9 @@ TEST(RestorePlacement, ReportWindowAlsoTakesItsSize) {
 }
 
 TEST(RestorePlacement, NothingStoredAppliesNothing) {
-  EXPECT_EQ(RestorePlacement(ParsePlacement(u"-5,-5,0,0"), kWindow, true, kDesktopWidth,
-                             kDesktopHeight),
-            kWindow);
+  EXPECT_EQ(
+      RestorePlacement(ParsePlacement(u"-5,-5,0,0"), kWindow, true, kDesktopWidth, kDesktopHeight),
+      kWindow);
 }
 
 TEST(RestorePlacement, BeyondTheDesktopComesBackToItsEdge) {

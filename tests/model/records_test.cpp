@@ -17,7 +17,8 @@ class FreshModel : public ::testing::Test {
 
 template <class Record>
 void ExpectAttributesUnchanged(const Record& r) {
-  for (const TCheckBoxState state : {r.readonly, r.Hidden, r.System, r.Archive, r.Compress, r.index}) {
+  for (const TCheckBoxState state :
+       {r.readonly, r.Hidden, r.System, r.Archive, r.Compress, r.index}) {
     EXPECT_EQ(state, cbGrayed);
   }
 }
@@ -36,10 +37,11 @@ void ExpectSharedDefaults(const Record& r) {
                          r.LimitMinForce, r.LimitMaxForce}) {
     EXPECT_FALSE(off);
   }
-  for (const TDateTime entered : {r.CreatedDT, r.ModifiedDT, r.AccessedDT}) EXPECT_EQ(entered, kStart);
-  for (const std::int32_t zero : {r.CreatedList, r.ModifiedList, r.AccessedList, r.NameList,
-                                  r.OffsetYear, r.OffsetMonth, r.OffsetDay, r.OffsetHour,
-                                  r.OffsetMinute, r.OffsetSecond}) {
+  for (const TDateTime entered : {r.CreatedDT, r.ModifiedDT, r.AccessedDT})
+    EXPECT_EQ(entered, kStart);
+  for (const std::int32_t zero :
+       {r.CreatedList, r.ModifiedList, r.AccessedList, r.NameList, r.OffsetYear, r.OffsetMonth,
+        r.OffsetDay, r.OffsetHour, r.OffsetMinute, r.OffsetSecond}) {
     EXPECT_EQ(zero, 0);
   }
   for (const TDateTime low : {r.RandomDateMin, r.RandomTimeMin, r.LimitDateMin, r.LimitTimeMin}) {
@@ -107,7 +109,8 @@ TEST(ModuleConstants, DateBounds) {
   EXPECT_EQ(DefaultMinDate, *EncodeDate(1980, 1, 1));
   // 23:59:00, not 23:59:59.
   EXPECT_EQ(DecodeDateTime(LatestDate), (CalendarTime{9999, 12, 31, 23, 59, 0, 0}));
-  EXPECT_EQ(ToMilliseconds(LatestDate), ToMilliseconds(*EncodeDateTime({9999, 12, 31, 23, 59, 0, 0})));
+  EXPECT_EQ(ToMilliseconds(LatestDate),
+            ToMilliseconds(*EncodeDateTime({9999, 12, 31, 23, 59, 0, 0})));
 }
 
 TEST(ModuleConstants, StartTimeIsTakenOnce) {

@@ -35,7 +35,8 @@ TEST(RegFileFormat, DamagedFilesNeverCrashAndRewritesAreStable) {
       switch (random() % 3) {
         case 0: bytes[at] = static_cast<std::uint8_t>(random()); break;
         case 1: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
-        default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), "\\\"[],=\n"[random() % 7]);
+        default:
+          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), "\\\"[],=\n"[random() % 7]);
       }
     }
     const RegParseResult result = ParseRegFile(bytes);
@@ -54,9 +55,9 @@ TEST(RegFileFormat, DamagedFilesNeverCrashAndRewritesAreStable) {
 }
 
 TEST(RegFileFormat, ContinuationJoinsOnlyValueLines) {
-  const RegParseResult result = ParseRegFile(Utf8(
-      "REGEDIT4\n; a comment ending in a backslash \\\n"
-      "[HKEY_CURRENT_USER\\S]\n\"V\"=hex:01,\\\n   02,\\\n\t03\n"));
+  const RegParseResult result =
+      ParseRegFile(Utf8("REGEDIT4\n; a comment ending in a backslash \\\n"
+                        "[HKEY_CURRENT_USER\\S]\n\"V\"=hex:01,\\\n   02,\\\n\t03\n"));
   ASSERT_TRUE(result.tree);
   const RegValue* value = result.tree->Find(u"HKEY_CURRENT_USER\\S")->FindValue(u"v");
   ASSERT_NE(value, nullptr);

@@ -23,7 +23,8 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> Utf16File(std::u16string_view text) {
@@ -52,7 +53,8 @@ std::string FileText(const fs::path& path) {
 
 std::vector<fs::path> Entries(const fs::path& folder) {
   std::vector<fs::path> entries;
-  for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    entries.push_back(entry.path().filename());
   std::sort(entries.begin(), entries.end());
   return entries;
 }
@@ -97,41 +99,43 @@ TEST_F(RegistryFileTest, WritesTheRegeditFormatAndReadsItBack) {
   EXPECT_EQ(key->ReadBinary(u"CreatedValue"),
             (std::vector<std::uint8_t>{0, 0, 0, 0, 0, 0x80, 0xDC, 0x40}));
   EXPECT_EQ(key->ReadString(u"PosMN"), u"C:\\a \"b\" \u00E9");
-  EXPECT_EQ(key->ValueNames(), (std::vector<std::u16string>{u"ReadOnly", u"CreatedValue", u"PosMN", u""}));
+  EXPECT_EQ(key->ValueNames(),
+            (std::vector<std::u16string>{u"ReadOnly", u"CreatedValue", u"PosMN", u""}));
 }
 
 TEST_F(RegistryFileTest, ReadsWhatRegeditWrites) {
-  WriteBytes(file_, Utf16File(
-      u"Windows Registry Editor Version 5.00\r\n"
-      u"\r\n"
-      u"; exported by hand\r\n"
-      u"[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
-      u"\"Kept\"=dword:00000001\r\n"
-      u"\r\n"
-      u"[HKEY_CURRENT_USER\\Software\\Stampwise\\Global Settings]\r\n"
-      u"\"FileSave\"=dword:0000000A\r\n"
-      u"\"Blob\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,17,\\\r\n"
-      u"  18,19,1a\r\n"
-      u"\"Expand\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00\r\n"
-      u"\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
-      u"\"Quad\"=hex(b):01,00,00,00,00,00,00,00\r\n"
-      u"\"Text\"=hex(1):68,00,69,00,00,00\r\n"
-      u"\"Empty\"=hex:\r\n"
-      u"\"Gone\"=\"soon\"\r\n"
-      u"\"Gone\"=-\r\n"
-      u"@=\"default value\"\r\n"
-      u"\r\n"
-      u"[HKEY_CURRENT_USER\\Software\\Old]\r\n"
-      u"\"x\"=dword:00000001\r\n"
-      u"[-HKEY_CURRENT_USER\\Software\\Old]\r\n"
-      u"\"ignored\"=dword:00000002\r\n"));
+  WriteBytes(file_, Utf16File(u"Windows Registry Editor Version 5.00\r\n"
+                              u"\r\n"
+                              u"; exported by hand\r\n"
+                              u"[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
+                              u"\"Kept\"=dword:00000001\r\n"
+                              u"\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Stampwise\\Global Settings]\r\n"
+                              u"\"FileSave\"=dword:0000000A\r\n"
+                              u"\"Blob\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,"
+                              u"13,14,15,16,17,\\\r\n"
+                              u"  18,19,1a\r\n"
+                              u"\"Expand\"=hex(2):25,00,48,00,4f,00,4d,00,45,00,25,00,00,00\r\n"
+                              u"\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"
+                              u"\"Quad\"=hex(b):01,00,00,00,00,00,00,00\r\n"
+                              u"\"Text\"=hex(1):68,00,69,00,00,00\r\n"
+                              u"\"Empty\"=hex:\r\n"
+                              u"\"Gone\"=\"soon\"\r\n"
+                              u"\"Gone\"=-\r\n"
+                              u"@=\"default value\"\r\n"
+                              u"\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Old]\r\n"
+                              u"\"x\"=dword:00000001\r\n"
+                              u"[-HKEY_CURRENT_USER\\Software\\Old]\r\n"
+                              u"\"ignored\"=dword:00000002\r\n"));
   auto store = Open();
   EXPECT_EQ(store->LoadProblem(), u"");
   EXPECT_FALSE(store->KeyExists(u"\\Software\\Old"));
   auto key = store->OpenKey(u"\\Software\\Stampwise\\Global Settings", false);
   ASSERT_TRUE(key);
-  EXPECT_EQ(key->ValueNames(), (std::vector<std::u16string>{u"FileSave", u"Blob", u"Expand", u"Multi",
-                                                            u"Quad", u"Text", u"Empty", u""}));
+  EXPECT_EQ(key->ValueNames(),
+            (std::vector<std::u16string>{u"FileSave", u"Blob", u"Expand", u"Multi", u"Quad",
+                                         u"Text", u"Empty", u""}));
   EXPECT_EQ(key->ReadDword(u"FileSave"), 10u);
   const std::optional<std::vector<std::uint8_t>> blob = key->ReadBinary(u"Blob");
   ASSERT_TRUE(blob);
@@ -149,12 +153,11 @@ TEST_F(RegistryFileTest, ReadsWhatRegeditWrites) {
 }
 
 TEST_F(RegistryFileTest, KeepsWhatItDoesNotUseWhenItWrites) {
-  WriteBytes(file_, Utf16File(
-      u"Windows Registry Editor Version 5.00\r\n\r\n"
-      u"[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
-      u"\"Kept\"=dword:00000001\r\n\r\n"
-      u"[HKEY_CURRENT_USER\\Software\\Stampwise]\r\n"
-      u"\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"));
+  WriteBytes(file_, Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
+                              u"\"Kept\"=dword:00000001\r\n\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Stampwise]\r\n"
+                              u"\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\r\n"));
   {
     auto store = Open();
     ASSERT_TRUE(store->OpenKey(u"\\Software\\Stampwise", false)->WriteString(u"Version", u"9"));
@@ -172,7 +175,8 @@ TEST_F(RegistryFileTest, LongHexIsContinuedAndReadBack) {
   Open()->OpenKey(u"\\Software\\Stampwise", true)->WriteBinary(u"Long", data);
   const std::string text = FileText(file_);
   std::size_t longest = 0;
-  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+  for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
     longest = std::max(longest, end - start);
   }
   EXPECT_LE(longest, 80u);
@@ -271,15 +275,19 @@ TEST_F(RegistryFileTest, ARelativeNameIsInTheCurrentFolder) {
 }
 
 TEST_F(RegistryFileTest, ReadsUtf8Files) {
-  WriteBytes(file_, Utf8File("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Stampwise]\n\"V\"=\"caf\xC3\xA9\"\n"));
+  WriteBytes(
+      file_,
+      Utf8File("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Stampwise]\n\"V\"=\"caf\xC3\xA9\"\n"));
   EXPECT_EQ(Open()->OpenKey(u"\\Software\\Stampwise", false)->ReadString(u"V"), u"caf\u00E9");
-  WriteBytes(file_, Utf8File("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
-                             "[HKEY_CURRENT_USER\\Software\\Stampwise]\r\n\"V\"=dword:00000003\r\n"));
+  WriteBytes(file_,
+             Utf8File("\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n"
+                      "[HKEY_CURRENT_USER\\Software\\Stampwise]\r\n\"V\"=dword:00000003\r\n"));
   EXPECT_EQ(Open()->OpenKey(u"\\Software\\Stampwise", false)->ReadDword(u"V"), 3u);
 }
 
 TEST_F(RegistryFileTest, ReadOnlyStoreChangesNothing) {
-  WriteBytes(file_, Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Stampwise]\n\"V\"=dword:1\n"));
+  WriteBytes(file_,
+             Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Stampwise]\n\"V\"=dword:1\n"));
   const std::vector<std::uint8_t> before = ReadBytes(file_);
   {
     auto store = Open(RegistryAccess::ReadOnly);
@@ -319,7 +327,8 @@ TEST_P(MalformedRegistryFile, IsKeptAsideAndReported) {
   EXPECT_EQ(entries[0], "settings.reg");
   EXPECT_TRUE(entries[1].string().starts_with("settings.reg.unreadable-"));
   EXPECT_EQ(ReadBytes(dir_ / entries[1]), GetParam().bytes);
-  EXPECT_EQ(Open()->OpenKey(u"\\Software\\Stampwise", false)->ReadString(u"Version"), u"9.0 BETA 4");
+  EXPECT_EQ(Open()->OpenKey(u"\\Software\\Stampwise", false)->ReadString(u"Version"),
+            u"9.0 BETA 4");
 }
 
 TEST_P(MalformedRegistryFile, IsLeftAloneWhenReadOnly) {
@@ -334,14 +343,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MalformedCase{"NotARegistryFile", Utf8File("\n[Misc]\nk=v\n"), 2},
         MalformedCase{"ValueBeforeKey",
-                      Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n\"V\"=dword:1\r\n"), 3},
-        MalformedCase{"UnclosedText", Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"V\"=\"abc\n"), 3},
-        MalformedCase{"BadDword", Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"V\"=dword:123456789\n"), 3},
+                      Utf16File(u"Windows Registry Editor Version 5.00\r\n\r\n\"V\"=dword:1\r\n"),
+                      3},
+        MalformedCase{"UnclosedText", Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"V\"=\"abc\n"),
+                      3},
+        MalformedCase{"BadDword",
+                      Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"V\"=dword:123456789\n"), 3},
         MalformedCase{"BadHexContinued",
                       Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"V\"=hex:01,\\\n  zz\n"), 3},
         MalformedCase{"UnknownRootKey", Utf8File("REGEDIT4\n\n\n[HKEY_NOWHERE\\S]\n"), 4},
         MalformedCase{"StrayLine", Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\nwhat is this\n"), 3},
-        MalformedCase{"NotUtf8", Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"V\"=\"caf\xE9\"\n"), 3}),
+        MalformedCase{"NotUtf8", Utf8File("REGEDIT4\n[HKEY_CURRENT_USER\\S]\n\"V\"=\"caf\xE9\"\n"),
+                      3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UserRegistryPath, NamedFileThenXdgConfigThenHome) {

@@ -26,7 +26,8 @@ class SetStoredValueAccepts : public ::testing::TestWithParam<AcceptedCase> {};
 TEST_P(SetStoredValueAccepts, SetsTheField) {
   Model model;
   std::u16string error;
-  ASSERT_TRUE(SetStoredValue(GetParam().assignment, model.settings, model.folders, model.files, error))
+  ASSERT_TRUE(
+      SetStoredValue(GetParam().assignment, model.settings, model.folders, model.files, error))
       << ToUtf8(error);
   EXPECT_TRUE(GetParam().holds(model));
 }
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptedCase{"TriState", u"File Settings\\Hidden=1",
                      [](const Model& m) { return m.files.Hidden == cbChecked; }},
-        AcceptedCase{"Flag", u"Folder Settings\\SubDir=1", [](const Model& m) { return m.folders.SubDir; }},
+        AcceptedCase{"Flag", u"Folder Settings\\SubDir=1",
+                     [](const Model& m) { return m.folders.SubDir; }},
         AcceptedCase{"FilterFlag", u"File Settings\\!NameInclude=0",
                      [](const Model& m) { return !m.files.Filter.NameInclude; }},
         AcceptedCase{"NegativeOffset", u"File Settings\\OffsetYear=-2",
@@ -49,8 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Model& m) {
                        return m.files.CreatedDT == *EncodeDateTime({2024, 5, 1, 12, 30, 15, 0});
                      }},
-        AcceptedCase{"DateOnly", u"Folder Settings\\!DTDateMin=1999-12-31",
-                     [](const Model& m) { return m.folders.Filter.DTDateMin == *EncodeDate(1999, 12, 31); }},
+        AcceptedCase{
+            "DateOnly", u"Folder Settings\\!DTDateMin=1999-12-31",
+            [](const Model& m) { return m.folders.Filter.DTDateMin == *EncodeDate(1999, 12, 31); }},
         AcceptedCase{"TextAsItStands", u"Global Settings\\PosMN= 10,20,0,0=",
                      [](const Model& m) { return m.settings.PosMN == u" 10,20,0,0="; }},
         AcceptedCase{"NamesIgnoreCase", u"file settings\\READONLY=0",
@@ -79,7 +82,8 @@ TEST_P(SetStoredValueRefuses, ExplainsAndChangesNothing) {
   Model model;
   model.files.Filter.NameList = {u"*.bak"};
   std::u16string error;
-  EXPECT_FALSE(SetStoredValue(GetParam().assignment, model.settings, model.folders, model.files, error));
+  EXPECT_FALSE(
+      SetStoredValue(GetParam().assignment, model.settings, model.folders, model.files, error));
   EXPECT_NE(ToUtf8(error).find(GetParam().message_part), std::string::npos) << ToUtf8(error);
   const Model fresh;
   EXPECT_EQ(model.files.Hidden, fresh.files.Hidden);
@@ -95,16 +99,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownGroup", u"Photo Settings\\Hidden=1", "not a settings group"},
         RefusedCase{"UnknownName", u"File Settings\\Hiden=1", "not a stored setting"},
         RefusedCase{"NoName", u"File Settings=1", "not a stored setting"},
-        RefusedCase{"PhotoIsNotAFolderValue", u"Folder Settings\\PhotoList=8", "not a stored setting"},
+        RefusedCase{"PhotoIsNotAFolderValue", u"Folder Settings\\PhotoList=8",
+                    "not a stored setting"},
         RefusedCase{"TriStateOutOfRange", u"File Settings\\Hidden=3", "0, 1 or 2"},
         RefusedCase{"FlagNotZeroOrOne", u"File Settings\\DateTime=yes", "0 or 1"},
         RefusedCase{"IntegerNotANumber", u"File Settings\\OffsetYear=1.5", "whole number"},
         RefusedCase{"IntegerTooLarge", u"File Settings\\OffsetYear=2147483648", "whole number"},
         RefusedCase{"UnsignedNegative", u"File Settings\\!SizeMin=-1", "0 or more"},
-        RefusedCase{"CodeOfAnotherList", u"File Settings\\CreatedList=17", "0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16"},
+        RefusedCase{"CodeOfAnotherList", u"File Settings\\CreatedList=17",
+                    "0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16"},
         RefusedCase{"UnitCode", u"File Settings\\!UnitList=83", "80, 81, 82"},
-        RefusedCase{"ImpossibleDate", u"File Settings\\CreatedValue=2023-02-29 00:00:00", "YYYY-MM-DD"},
-        RefusedCase{"DateWithoutSeconds", u"File Settings\\CreatedValue=2023-02-01 10:00", "YYYY-MM-DD"},
+        RefusedCase{"ImpossibleDate", u"File Settings\\CreatedValue=2023-02-29 00:00:00",
+                    "YYYY-MM-DD"},
+        RefusedCase{"DateWithoutSeconds", u"File Settings\\CreatedValue=2023-02-01 10:00",
+                    "YYYY-MM-DD"},
         RefusedCase{"PatternWithGap", u"File Settings\\List\\List2=x", "List1"},
         RefusedCase{"PatternBadName", u"File Settings\\List\\Item0=x", "List1"}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -112,9 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SetStoredValue, ReplacesOrAppendsPatterns) {
   Model model;
   std::u16string error;
-  ASSERT_TRUE(SetStoredValue(u"File Settings\\List\\List0=*.a", model.settings, model.folders, model.files, error));
-  ASSERT_TRUE(SetStoredValue(u"File Settings\\List\\List1=*.b", model.settings, model.folders, model.files, error));
-  ASSERT_TRUE(SetStoredValue(u"File Settings\\List\\List0=*.c", model.settings, model.folders, model.files, error));
+  ASSERT_TRUE(SetStoredValue(u"File Settings\\List\\List0=*.a", model.settings, model.folders,
+                             model.files, error));
+  ASSERT_TRUE(SetStoredValue(u"File Settings\\List\\List1=*.b", model.settings, model.folders,
+                             model.files, error));
+  ASSERT_TRUE(SetStoredValue(u"File Settings\\List\\List0=*.c", model.settings, model.folders,
+                             model.files, error));
   EXPECT_EQ(model.files.Filter.NameList, (std::vector<std::u16string>{u"*.c", u"*.b"}));
 }
 

@@ -38,7 +38,8 @@ Bytes TiffComposer::U32(std::uint32_t value) const {
   return out;
 }
 
-ComposedEntry& TiffComposer::Ascii(int directory, std::uint16_t id, std::string_view text, bool terminated) {
+ComposedEntry& TiffComposer::Ascii(int directory, std::uint16_t id, std::string_view text,
+                                   bool terminated) {
   Bytes value = ToBytes(text);
   if (terminated) value.push_back(0);
   const auto count = static_cast<std::uint32_t>(value.size());
@@ -63,7 +64,9 @@ ComposedEntry& TiffComposer::Pointer(int directory, std::uint16_t id, int target
   return entry;
 }
 
-void TiffComposer::Link(int directory, int next) { directories_.at(static_cast<std::size_t>(directory)).next = next; }
+void TiffComposer::Link(int directory, int next) {
+  directories_.at(static_cast<std::size_t>(directory)).next = next;
+}
 
 void TiffComposer::DeclareCount(int directory, std::uint16_t count) {
   directories_.at(static_cast<std::size_t>(directory)).declared_count = count;
@@ -88,7 +91,8 @@ Bytes TiffComposer::Build() const {
     const Directory& directory = directories_[i];
     std::uint32_t size = static_cast<std::uint32_t>(2 + 12 * directory.entries.size() + 4);
     for (const ComposedEntry& entry : directory.entries) {
-      if (entry.value.size() > 4 && !entry.fixed_offset) size += static_cast<std::uint32_t>(entry.value.size());
+      if (entry.value.size() > 4 && !entry.fixed_offset)
+        size += static_cast<std::uint32_t>(entry.value.size());
     }
     size += static_cast<std::uint32_t>(directory.thumbnail.size());
     if (directory.fixed_offset) {
@@ -110,10 +114,13 @@ Bytes TiffComposer::Build() const {
     const Directory& directory = directories_[i];
     std::size_t at = offsets[i];
     std::size_t value_at = at + 2 + 12 * directory.entries.size() + 4;
-    put(at, U16(directory.declared_count.value_or(static_cast<std::uint16_t>(directory.entries.size()))));
+    put(at, U16(directory.declared_count.value_or(
+                static_cast<std::uint16_t>(directory.entries.size()))));
     at += 2;
     for (const ComposedEntry& entry : directory.entries) {
-      const Bytes value = entry.points_to >= 0 ? U32(offsets[static_cast<std::size_t>(entry.points_to)]) : entry.value;
+      const Bytes value = entry.points_to >= 0
+                              ? U32(offsets[static_cast<std::size_t>(entry.points_to)])
+                              : entry.value;
       put(at, U16(entry.id));
       put(at + 2, U16(entry.type));
       put(at + 4, U32(entry.count));
@@ -186,10 +193,12 @@ std::string XmpPacket(std::string_view attributes, std::string_view elements, st
   return packet;
 }
 
-Bytes MakeJpeg(const std::vector<Bytes>& segments, int width, int height, bool keep_jfif, int quality) {
+Bytes MakeJpeg(const std::vector<Bytes>& segments, int width, int height, bool keep_jfif,
+               int quality) {
   platform::RgbImage image{width, height, {}};
   image.pixels.resize(static_cast<std::size_t>(width) * height * 3);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
   const auto encoded = platform::EncodeJpeg(image, quality);
   if (!encoded) throw std::runtime_error("cannot encode a test image");
   Bytes out{0xFF, 0xD8};
@@ -210,7 +219,8 @@ Bytes ScanData(const Bytes& jpeg) {
 
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
@@ -227,10 +237,12 @@ Bytes PhotoshopDocument(const Bytes& tiff, std::string_view packet) {
   Bytes resources;
   const auto add = [&resources](std::uint16_t id, const Bytes& data) {
     Bytes header = ToBytes("8BIM");
-    header.insert(header.end(), {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id), 0, 0});
+    header.insert(header.end(),
+                  {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id), 0, 0});
     const auto size = static_cast<std::uint32_t>(data.size());
-    header.insert(header.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-                                 static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
+    header.insert(header.end(),
+                  {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+                   static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
     resources.insert(resources.end(), header.begin(), header.end());
     resources.insert(resources.end(), data.begin(), data.end());
     if (data.size() % 2) resources.push_back(0);
@@ -238,8 +250,9 @@ Bytes PhotoshopDocument(const Bytes& tiff, std::string_view packet) {
   add(0x0422, tiff);
   add(0x0424, ToBytes(packet));
   const auto size = static_cast<std::uint32_t>(resources.size());
-  out.insert(out.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
-                         static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
+  out.insert(out.end(),
+             {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+              static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
   out.insert(out.end(), resources.begin(), resources.end());
   return out;
 }

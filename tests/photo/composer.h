@@ -1,5 +1,6 @@
 #pragma once
-// Builds TIFF structures and JPEG streams with chosen layouts, damage included, for the photo tests.
+// Builds TIFF structures and JPEG streams with chosen layouts, damage included, for the photo
+// tests.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,10 +24,10 @@ struct ComposedEntry {
   std::uint16_t id = 0;
   std::uint16_t type = 0;
   std::uint32_t count = 0;
-  Bytes value;                               // in the file's byte order
-  std::optional<std::uint32_t> raw_field;    // written into the value field as it is
-  std::optional<std::uint32_t> fixed_offset; // the value is placed there
-  int points_to = -1;                        // a directory whose offset is the value
+  Bytes value;                                // in the file's byte order
+  std::optional<std::uint32_t> raw_field;     // written into the value field as it is
+  std::optional<std::uint32_t> fixed_offset;  // the value is placed there
+  int points_to = -1;                         // a directory whose offset is the value
 };
 
 class TiffComposer {
@@ -37,7 +38,8 @@ class TiffComposer {
   // Directory 0 is IFD0. Returns the new directory's index.
   int AddDirectory();
   ComposedEntry& Add(int directory, ComposedEntry entry);
-  ComposedEntry& Ascii(int directory, std::uint16_t id, std::string_view text, bool terminated = true);
+  ComposedEntry& Ascii(int directory, std::uint16_t id, std::string_view text,
+                       bool terminated = true);
   ComposedEntry& Short(int directory, std::uint16_t id, std::uint16_t value);
   ComposedEntry& Long(int directory, std::uint16_t id, std::uint32_t value);
   ComposedEntry& Undefined(int directory, std::uint16_t id, const Bytes& value);

@@ -67,7 +67,8 @@ TEST(ExifDates, ReadingTheMainText) {
 }
 
 TEST(ExifDates, AMainTagOfAnotherTypeIsMissing) {
-  const auto data = LoadDetails({{kTagDateTimeOriginal, kTiffUndefined, 20, testing::ToBytes("2021:07:04 09:15:00")}});
+  const auto data = LoadDetails(
+      {{kTagDateTimeOriginal, kTiffUndefined, 20, testing::ToBytes("2021:07:04 09:15:00")}});
   EXPECT_TRUE(data->DateTimeOriginal().MissingOrInvalid());
 }
 
@@ -118,7 +119,8 @@ TEST(ExifDates, PreciseTimesCreateTheSubSecondTagOnlyWhenAsked) {
 }
 
 TEST(ExifDates, DayZeroIsStoredAsBlanksAndReadsAsMissing) {
-  auto data = LoadDetails({AsciiEntry(kTagDateTimeOriginal, std::string("2000:01:01 00:00:00\0", 20))});
+  auto data =
+      LoadDetails({AsciiEntry(kTagDateTimeOriginal, std::string("2000:01:01 00:00:00\0", 20))});
   data->SetDateTimeOriginal(0.0);
   EXPECT_EQ(TagText(*data, esDetails, kTagDateTimeOriginal), std::string(19, ' ') + '\0');
   EXPECT_TRUE(data->DateTimeOriginal().MissingOrInvalid());
@@ -178,8 +180,9 @@ TEST(ExifLoad, OnlyTheFirstExifBlockIsRead) {
   TiffComposer second;
   second.Ascii(0, kTagDateTime, "1999:01:01 00:00:00");
   TExifData data;
-  ASSERT_TRUE(data.LoadFromStream(MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()),
-                                            ExifSegment(second.Build())})));
+  ASSERT_TRUE(data.LoadFromStream(
+      MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()),
+                ExifSegment(second.Build())})));
   EXPECT_EQ(data.DateTime().Value(), At(2020, 1, 2, 3, 4, 5));
 }
 

@@ -23,11 +23,13 @@ bool HaveExiv2() { return std::system("exiv2 --version >/dev/null 2>&1") == 0; }
 // Key to value, as "exiv2 -pa" prints them.
 std::map<std::string, std::string> Exiv2Values(const std::string& path) {
   std::map<std::string, std::string> values;
-  const std::string command = "exiv2 -q -pa -K Exif.Image.DateTime -K Exif.Photo.DateTimeOriginal "
-                              "-K Exif.Photo.DateTimeDigitized -K Exif.Photo.SubSecTimeOriginal "
-                              "-K Exif.Image.Make -K Exif.Iop.InteroperabilityIndex -K Exif.GPSInfo.GPSVersionID "
-                              "-K Exif.Thumbnail.JPEGInterchangeFormatLength "
-                              "-K Xmp.exif.DateTimeOriginal -K Xmp.tiff.DateTime '" + path + "' 2>&1";
+  const std::string command =
+      "exiv2 -q -pa -K Exif.Image.DateTime -K Exif.Photo.DateTimeOriginal "
+      "-K Exif.Photo.DateTimeDigitized -K Exif.Photo.SubSecTimeOriginal "
+      "-K Exif.Image.Make -K Exif.Iop.InteroperabilityIndex -K Exif.GPSInfo.GPSVersionID "
+      "-K Exif.Thumbnail.JPEGInterchangeFormatLength "
+      "-K Xmp.exif.DateTimeOriginal -K Xmp.tiff.DateTime '" +
+      path + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return values;
   char line[1024];
@@ -59,11 +61,14 @@ class Exiv2CrossCheck : public ::testing::TestWithParam<TEndianness> {
 
 TEST_P(Exiv2CrossCheck, PatchAndRewriteAreReadBack) {
   const std::string packet = testing::XmpPacket(
-      "exif:DateTimeOriginal=\"2019-01-01T10:00:00\" tiff:DateTime=\"2019-01-01T10:00:00\"", "", 64);
+      "exif:DateTimeOriginal=\"2019-01-01T10:00:00\" tiff:DateTime=\"2019-01-01T10:00:00\"", "",
+      64);
   for (const bool rewrite : {false, true}) {
     SCOPED_TRACE(rewrite ? "rewrite" : "patch");
-    const Bytes before = testing::MakeJpeg(
-        {testing::ExifSegment(testing::CameraTiff(GetParam()).Build()), testing::XmpSegment(packet)}, 64, 48);
+    const Bytes before =
+        testing::MakeJpeg({testing::ExifSegment(testing::CameraTiff(GetParam()).Build()),
+                           testing::XmpSegment(packet)},
+                          64, 48);
     testing::WriteFile(path_, before);
     const std::u16string file = platform::PathFromNative(path_);
     if (rewrite) {
@@ -95,7 +100,9 @@ TEST_P(Exiv2CrossCheck, PatchAndRewriteAreReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Exiv2CrossCheck,
                          ::testing::Values(TEndianness::SmallEndian, TEndianness::BigEndian),
-                         [](const auto& param_info) { return param_info.param == TEndianness::SmallEndian ? "II" : "MM"; });
+                         [](const auto& param_info) {
+                           return param_info.param == TEndianness::SmallEndian ? "II" : "MM";
+                         });
 
 }  // namespace
 }  // namespace stampwise

@@ -74,7 +74,8 @@ void RunTiffInput(std::span<const std::uint8_t> input) {
     for (const TFoundTiffDirectory& directory : parser.MainChain(8)) {
       for (const TTiffTagInfo& entry : directory.Entries) {
         const auto value = parser.ReadValue(entry);
-        Require(!entry.IsWellFormed() || value.size() == static_cast<std::size_t>(entry.DataSize()));
+        Require(!entry.IsWellFormed() ||
+                value.size() == static_cast<std::size_t>(entry.DataSize()));
         if (const auto sub = parser.OpenSubDirectory(entry)) {
           for (const TTiffTagInfo& inner : sub->Entries) parser.ReadValue(inner);
         }
@@ -129,7 +130,8 @@ void RunPatchInput(std::span<const std::uint8_t> input) {
   const std::filesystem::path& path = PatchFile();
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+    out.write(reinterpret_cast<const char*>(input.data()),
+              static_cast<std::streamsize>(input.size()));
   }
   const std::u16string file = platform::PathFromNative(path.string());
   bool had_original = false;

@@ -31,9 +31,9 @@ TEST(JpegSegments, FillBytesBeforeAMarkerAreSkipped) {
 
 TEST(JpegSegments, AllSegmentsUpToStartOfScanAreWalked) {
   Bytes stream = {0xFF, 0xD8};
-  for (const Bytes& segment : {Segment(kMarkerDQT, Bytes(65, 1)), Bytes{0xFF, 0xD0},
-                               Segment(kMarkerAPP1, ToBytes("late")), Segment(kMarkerSOS, {1, 2}),
-                               Bytes{0x11, 0xFF, 0x00, 0x22, 0xFF, 0xD9}}) {
+  for (const Bytes& segment :
+       {Segment(kMarkerDQT, Bytes(65, 1)), Bytes{0xFF, 0xD0}, Segment(kMarkerAPP1, ToBytes("late")),
+        Segment(kMarkerSOS, {1, 2}), Bytes{0x11, 0xFF, 0x00, 0x22, 0xFF, 0xD9}}) {
     stream.insert(stream.end(), segment.begin(), segment.end());
   }
   const auto app1 = WalkAll(stream, Markers({kMarkerAPP1}));
@@ -52,9 +52,11 @@ TEST(JpegSegments, EndOfImageIsOnlyScannedForAfterStartOfScan) {
 }
 
 TEST(JpegSegments, BadStreamsRaise) {
-  EXPECT_THROW(TJPEGHeaderParser(Bytes{0x89, 'P', 'N', 'G'}, Markers({kMarkerAPP1})), EInvalidJPEGHeader);
+  EXPECT_THROW(TJPEGHeaderParser(Bytes{0x89, 'P', 'N', 'G'}, Markers({kMarkerAPP1})),
+               EInvalidJPEGHeader);
   EXPECT_THROW(WalkAll({0xFF, 0xD8, 0xFF, 0xE1, 0x00}, Markers({kMarkerAPP1})), EReadError);
-  EXPECT_THROW(WalkAll({0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x10, 1}, Markers({kMarkerAPP1})), EReadError);
+  EXPECT_THROW(WalkAll({0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x10, 1}, Markers({kMarkerAPP1})),
+               EReadError);
   EXPECT_THROW(WalkAll({0xFF, 0xD8, 0xFF, 0xE1, 0x00, 0x01}, Markers({kMarkerAPP1})), EReadError);
 }
 
@@ -73,14 +75,16 @@ TEST(JpegSegments, ChainEndTellsCutAndBrokenStreamsFromImages) {
     bool complete;
   };
   const Case cases[] = {
-      {"image data after the scan header", join({tables, {0xFF, 0xFF}, scan, {0x11, 0xFF, 0xD9}}), false, true},
+      {"image data after the scan header", join({tables, {0xFF, 0xFF}, scan, {0x11, 0xFF, 0xD9}}),
+       false, true},
       {"cut right after the scan header", join({tables, scan}), true, true},
       {"cut inside the tables", join({Bytes(tables.begin(), tables.begin() + 30)}), true, false},
       {"cut inside a length", join({tables, {0xFF, kMarkerSOS, 0x00}}), true, false},
       {"cut after the tables", join({tables}), true, false},
       {"no marker after the tables", join({tables, {0x11}, scan}), false, false},
       {"tables only, then end of image", join({tables, {0xFF, kMarkerEOI}, {0x11}}), false, true},
-      {"cut inside the scan header", join({tables, Bytes(scan.begin(), scan.end() - 1)}), true, false},
+      {"cut inside the scan header", join({tables, Bytes(scan.begin(), scan.end() - 1)}), true,
+       false},
       {"length below two", join({{0xFF, kMarkerDQT, 0x00, 0x01}, scan}), false, false},
       {"no JPEG", {0x89, 'P', 'N', 'G'}, false, false},
   };
@@ -104,8 +108,10 @@ TEST(JpegSegments, BlockTests) {
   Bytes with_id = ToBytes(kXmpNamespaceId);
   with_id.insert(with_id.end(), packet.begin(), packet.end());
   const BlockCase cases[] = {
-      {"Exif header, II 2A 00", ToBytes(std::string("Exif\0\0II\x2A\0\x08\0\0\0", 14)), true, false},
-      {"Exif header, II 00 2A", ToBytes(std::string("Exif\0\0II\0\x2A\x08\0\0\0", 14)), true, false},
+      {"Exif header, II 2A 00", ToBytes(std::string("Exif\0\0II\x2A\0\x08\0\0\0", 14)), true,
+       false},
+      {"Exif header, II 00 2A", ToBytes(std::string("Exif\0\0II\0\x2A\x08\0\0\0", 14)), true,
+       false},
       {"bare MM 00 2A", ToBytes(std::string("MM\0\x2A\0\0\0\x08", 8)), true, false},
       {"seven bytes only", ToBytes(std::string("II\x2A\0\x08\0\0", 7)), false, false},
       {"not TIFF", ToBytes(std::string("Exif\0\0XX\x2A\0\x08\0\0\0", 14)), false, false},

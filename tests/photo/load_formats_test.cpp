@@ -14,7 +14,8 @@ using testing::TiffComposer;
 TEST(LoadFormats, PhotoshopDocumentGivesItsExifAndXmp) {
   const std::string packet = testing::XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"");
   TExifData data;
-  ASSERT_TRUE(data.LoadFromStream(testing::PhotoshopDocument(testing::CameraTiff(TEndianness::BigEndian).Build(), packet)));
+  ASSERT_TRUE(data.LoadFromStream(
+      testing::PhotoshopDocument(testing::CameraTiff(TEndianness::BigEndian).Build(), packet)));
   EXPECT_TRUE(data.FoundExifBlock());
   EXPECT_TRUE(data.FoundXMPBlock());
   EXPECT_EQ(data.DateTimeOriginal().Value(), *EncodeDateTime({2019, 5, 6, 7, 8, 9, 250}));
@@ -22,7 +23,8 @@ TEST(LoadFormats, PhotoshopDocumentGivesItsExifAndXmp) {
 }
 
 TEST(LoadFormats, DamagedPhotoshopResourcesStillCountAsADocument) {
-  Bytes document = testing::PhotoshopDocument(testing::CameraTiff(TEndianness::SmallEndian).Build(), "");
+  Bytes document =
+      testing::PhotoshopDocument(testing::CameraTiff(TEndianness::SmallEndian).Build(), "");
   document.resize(40);
   TExifData data;
   EXPECT_TRUE(data.LoadFromStream(document));
@@ -33,7 +35,8 @@ TEST(LoadFormats, TiffFileKeepsItsXmpAndIptcTags) {
   TiffComposer tiff;
   const std::string packet = testing::XmpPacket("");
   const Bytes iptc = {0x1C, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04};
-  tiff.Add(0, {kTagXmp, kTiffByte, static_cast<std::uint32_t>(packet.size()), testing::ToBytes(packet)});
+  tiff.Add(
+      0, {kTagXmp, kTiffByte, static_cast<std::uint32_t>(packet.size()), testing::ToBytes(packet)});
   tiff.Undefined(0, kTagIptc, iptc);
   TExifData data;
   ASSERT_TRUE(data.LoadFromStream(tiff.Build()));
@@ -56,7 +59,8 @@ TEST(LoadFormats, MakerNoteIsReadWhenAskedFor) {
     tiff.Pointer(0, kTagExifPointer, exif);
     Bytes note = c.prefix;
     TiffComposer layout;
-    for (const auto& part : {layout.U16(1), layout.U16(0x0001), layout.U16(kTiffShort), layout.U32(1), layout.U32(7), layout.U32(0)}) {
+    for (const auto& part : {layout.U16(1), layout.U16(0x0001), layout.U16(kTiffShort),
+                             layout.U32(1), layout.U32(7), layout.U32(0)}) {
       note.insert(note.end(), part.begin(), part.end());
     }
     tiff.Undefined(exif, kTagMakerNote, note).fixed_offset = 600;

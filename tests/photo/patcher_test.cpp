@@ -112,12 +112,14 @@ TEST_F(PatcherTest, SecondExifBlockIsNotChanged) {
   TiffComposer second;
   second.Ascii(0, kTagDateTime, "1999:01:01 00:00:00");
   const Bytes second_segment = ExifSegment(second.Build());
-  const Bytes before = MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()), second_segment});
+  const Bytes before = MakeJpeg(
+      {ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()), second_segment});
   TExifDataPatcher patcher(Put(before));
   patcher.SetDateTime(NewDate());
   patcher.CloseFile(true);
   const Bytes after = Contents();
-  EXPECT_NE(std::search(after.begin(), after.end(), second_segment.begin(), second_segment.end()), after.end());
+  EXPECT_NE(std::search(after.begin(), after.end(), second_segment.begin(), second_segment.end()),
+            after.end());
 }
 
 TEST_F(PatcherTest, DirectoryIsRewrittenInAscendingOrderWithBadEntriesEmptied) {
@@ -132,7 +134,8 @@ TEST_F(PatcherTest, DirectoryIsRewrittenInAscendingOrderWithBadEntriesEmptied) {
   const Bytes after = Contents();
   const std::size_t directory = 2 + 4 + 6 + 8;
   const auto entry = [&](int index, int field) {
-    const std::size_t at = directory + 2 + 12 * static_cast<std::size_t>(index) + static_cast<std::size_t>(field);
+    const std::size_t at =
+        directory + 2 + 12 * static_cast<std::size_t>(index) + static_cast<std::size_t>(field);
     return ReadU16(std::span(after).subspan(at), TEndianness::SmallEndian);
   };
   EXPECT_EQ(entry(0, 0), 0x0100);
@@ -156,7 +159,8 @@ TEST_F(PatcherTest, ValuesSharingTheirPlaceAreNotPatched) {
 }
 
 TEST_F(PatcherTest, UnsavedChangesAreDropped) {
-  const Bytes before = MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build())});
+  const Bytes before =
+      MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build())});
   {
     TExifDataPatcher patcher(Put(before));
     patcher.SetDateTime(NewDate());
@@ -168,7 +172,8 @@ class XmpPatchTest : public PatcherTest {
  protected:
   // A JPEG with the camera EXIF block and then an XMP segment holding the packet.
   Bytes Photo(const std::string& packet) {
-    return MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()), XmpSegment(packet)});
+    return MakeJpeg(
+        {ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()), XmpSegment(packet)});
   }
   std::string PacketOf(const Bytes& file) {
     TExifData data;
@@ -184,20 +189,22 @@ class XmpPatchTest : public PatcherTest {
 };
 
 TEST_F(XmpPatchTest, DatePropertiesFollowTheExifDates) {
-  const std::string packet =
-      XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"",
-                "   <tiff:DateTime>2019-01-01T10:00:00</tiff:DateTime>\n"
-                "   <tiff:datetime>2019-01-01T10:00:00</tiff:datetime>\n",
-                100);
+  const std::string packet = XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"",
+                                       "   <tiff:DateTime>2019-01-01T10:00:00</tiff:DateTime>\n"
+                                       "   <tiff:datetime>2019-01-01T10:00:00</tiff:datetime>\n",
+                                       100);
   const Bytes before = Photo(packet);
   Put(before);
   PatchDates();
   const Bytes after = Contents();
   EXPECT_EQ(after.size(), before.size()) << "the padding takes up the longer dates";
   const std::string text = PacketOf(after);
-  EXPECT_NE(text.find("exif:DateTimeOriginal=\"2021-07-04T09:15:00.005\""), std::string::npos) << text;
-  EXPECT_NE(text.find("<tiff:DateTime>2021-07-04T09:15:00.005</tiff:DateTime>"), std::string::npos) << text;
-  EXPECT_NE(text.find("<tiff:datetime>2021-07-04T09:15:00.005</tiff:datetime>"), std::string::npos) << text;
+  EXPECT_NE(text.find("exif:DateTimeOriginal=\"2021-07-04T09:15:00.005\""), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<tiff:DateTime>2021-07-04T09:15:00.005</tiff:DateTime>"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("<tiff:datetime>2021-07-04T09:15:00.005</tiff:datetime>"), std::string::npos)
+      << text;
   EXPECT_EQ(text.find("2019-01-01"), std::string::npos);
   EXPECT_EQ(testing::ScanData(after), testing::ScanData(before));
 }
@@ -205,7 +212,8 @@ TEST_F(XmpPatchTest, DatePropertiesFollowTheExifDates) {
 TEST_F(XmpPatchTest, FillBytesBeforeTheMarkerAreLeftInPlace) {
   Bytes segment = XmpSegment(XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"", "", 100));
   segment.insert(segment.begin(), {0xFF, 0xFF});
-  const Bytes before = MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()), segment});
+  const Bytes before =
+      MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build()), segment});
   Put(before);
   PatchDates();
   const Bytes after = Contents();
@@ -236,7 +244,8 @@ TEST_F(XmpPatchTest, PacketWithoutDatesIsLeftAsItWas) {
 }
 
 TEST_F(XmpPatchTest, FileWithoutPacketGetsNone) {
-  const Bytes before = MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build())});
+  const Bytes before =
+      MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build())});
   Put(before);
   PatchDates();
   TExifData data;
@@ -261,14 +270,16 @@ TEST_F(XmpPatchTest, GrowingPacketMovesOnlyWhatFollowsIt) {
     TExifData new_layout;
     ASSERT_TRUE(new_layout.LoadFromStream(after));
     EXPECT_EQ(new_layout.OffsetBase(), old_layout.OffsetBase());
-    EXPECT_EQ(new_layout.XMPSegmentSize() - old_layout.XMPSegmentSize(), after.size() - before.size());
+    EXPECT_EQ(new_layout.XMPSegmentSize() - old_layout.XMPSegmentSize(),
+              after.size() - before.size());
     EXPECT_EQ(new_layout.XMPSegmentPosition(), old_layout.XMPSegmentPosition());
     EXPECT_EQ(ToMilliseconds(new_layout.DateTimeOriginal()), ToMilliseconds(NewDate()));
   }
 }
 
 TEST_F(XmpPatchTest, BrokenPacketFailsThePatchAndLeavesTheFile) {
-  const Bytes before = Photo("<?xpacket begin=\"\"?><x:xmpmeta><unclosed></x:xmpmeta><?xpacket end=\"w\"?>");
+  const Bytes before =
+      Photo("<?xpacket begin=\"\"?><x:xmpmeta><unclosed></x:xmpmeta><?xpacket end=\"w\"?>");
   Put(before);
   TExifDataPatcher patcher(platform::PathFromNative(path_));
   EXPECT_THROW(patcher.SetDateTimeOriginal(NewDate()), EInvalidXMPPacket);
@@ -279,7 +290,8 @@ TEST_F(XmpPatchTest, BrokenPacketFailsThePatchAndLeavesTheFile) {
 TEST_F(XmpPatchTest, PacketThatWouldOverflowItsSegmentFailsCleanly) {
   // The largest packet a segment holds, then four bytes more once the date has its milliseconds.
   const auto packet_with = [](std::size_t label) {
-    return XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\" xmp:Label=\"" + std::string(label, 'x') + "\"");
+    return XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\" xmp:Label=\"" +
+                     std::string(label, 'x') + "\"");
   };
   const std::string packet = packet_with(65533 - 29 - packet_with(0).size());
   const Bytes before = Photo(packet);

@@ -64,13 +64,28 @@ TEST_F(PhotoDateTest, ReadTakesTheFirstPresentDate) {
     TDateTime photo;  // 0: the start time
   };
   const Case cases[] = {
-      {"original decides", {"2019:05:06 07:08:09", "2015:06:01 10:00:00", "2020:01:01 00:00:00"}, true, At(2019, 5, 6, 7, 8, 9)},
-      {"digitized when original is missing", {nullptr, "2015:06:01 10:00:00"}, true, At(2015, 6, 1, 10, 0, 0)},
+      {"original decides",
+       {"2019:05:06 07:08:09", "2015:06:01 10:00:00", "2020:01:01 00:00:00"},
+       true,
+       At(2019, 5, 6, 7, 8, 9)},
+      {"digitized when original is missing",
+       {nullptr, "2015:06:01 10:00:00"},
+       true,
+       At(2015, 6, 1, 10, 0, 0)},
       {"DateTime last", {nullptr, nullptr, "2020:01:01 00:00:00"}, true, At(2020, 1, 1, 0, 0, 0)},
-      {"an original at the earliest date is kept out", {"1601:01:01 00:00:00", "2015:06:01 10:00:00"}, true, 0},
+      {"an original at the earliest date is kept out",
+       {"1601:01:01 00:00:00", "2015:06:01 10:00:00"},
+       true,
+       0},
       {"an original before the earliest date is kept out", {"1500:01:01 00:00:00"}, true, 0},
-      {"a date without its terminator reads", {"2019:05:06 07:08:09", nullptr, nullptr, false}, true, At(2019, 5, 6, 7, 8, 9)},
-      {"an invalid original is passed over", {"0000:00:00 00:00:00", "2015:06:01 10:00:00"}, true, At(2015, 6, 1, 10, 0, 0)},
+      {"a date without its terminator reads",
+       {"2019:05:06 07:08:09", nullptr, nullptr, false},
+       true,
+       At(2019, 5, 6, 7, 8, 9)},
+      {"an invalid original is passed over",
+       {"0000:00:00 00:00:00", "2015:06:01 10:00:00"},
+       true,
+       At(2015, 6, 1, 10, 0, 0)},
       {"no dates", {}, false, 0},
   };
   for (const Case& c : cases) {
@@ -83,7 +98,8 @@ TEST_F(PhotoDateTest, ReadTakesTheFirstPresentDate) {
 }
 
 TEST_F(PhotoDateTest, UnreadableFilesHaveNoPhotoDate) {
-  for (const Bytes& contents : {Bytes{}, Bytes{0x89, 'P', 'N', 'G'}, Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {
+  for (const Bytes& contents :
+       {Bytes{}, Bytes{0x89, 'P', 'N', 'G'}, Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0x00}}) {
     TCurrent item = ItemWith(contents);
     ReadPhotoDate(item);
     EXPECT_FALSE(item.HasExif);
@@ -118,8 +134,9 @@ TEST_F(PhotoDateTest, DatesBehindLargeSegmentsAreReadAndWritten) {
     SCOPED_TRACE(terminated ? "patched in place" : "rewritten");
     TiffComposer tiff;
     tiff.Ascii(0, kTagDateTime, "2019:05:06 07:08:09", terminated);
-    const Bytes before = testing::MakeJpeg(
-        {testing::Segment(0xE2, large), testing::Segment(0xE2, large), testing::ExifSegment(tiff.Build())});
+    const Bytes before =
+        testing::MakeJpeg({testing::Segment(0xE2, large), testing::Segment(0xE2, large),
+                           testing::ExifSegment(tiff.Build())});
     TCurrent item = ItemWith(before);
     ReadPhotoDate(item);
     EXPECT_EQ(item.Photo, At(2019, 5, 6, 7, 8, 9));
@@ -169,7 +186,8 @@ TEST_F(PhotoDateTest, JpegWhoseSegmentsStopBeforeTheImageIsNotWritten) {
   for (const bool terminated : {true, false}) {
     for (const Case& test : cases) {
       SCOPED_TRACE(std::string(test.name) + (terminated ? ", patched" : ", rewritten"));
-      const Bytes damaged = test.damage(PhotoWith({"2019:05:06 07:08:09", nullptr, nullptr, terminated}));
+      const Bytes damaged =
+          test.damage(PhotoWith({"2019:05:06 07:08:09", nullptr, nullptr, terminated}));
       TCurrent item = ItemWith(damaged);
       ReadPhotoDate(item);
       EXPECT_TRUE(item.HasExif) << "the dates are still read";

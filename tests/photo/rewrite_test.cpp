@@ -74,7 +74,8 @@ TEST(Rewrite, SegmentsComeOutInTheirOrder) {
     EXPECT_EQ(testing::ScanData(result), testing::ScanData(source));
   }
   const Bytes result = Rewrite(MakeJpeg({exif, second_exif}, 16, 16, false));
-  EXPECT_NE(std::search(result.begin(), result.end(), second_exif.begin(), second_exif.end()), result.end());
+  EXPECT_NE(std::search(result.begin(), result.end(), second_exif.begin(), second_exif.end()),
+            result.end());
 }
 
 TEST(Rewrite, ByteOrderAndValuesAreKept) {
@@ -89,7 +90,9 @@ TEST(Rewrite, ByteOrderAndValuesAreKept) {
     EXPECT_EQ(after.DateTimeDigitized(), before.DateTimeDigitized());
     for (const TExifSectionKind kind : {esGeneral, esDetails, esInterop, esGPS}) {
       for (const TExifTag& tag : before.Section(kind).Tags()) {
-        if (tag.ID == kTagDateTime || tag.ID == kTagDateTimeOriginal || tag.ID == kTagSubSecTimeOriginal) continue;
+        if (tag.ID == kTagDateTime || tag.ID == kTagDateTimeOriginal ||
+            tag.ID == kTagSubSecTimeOriginal)
+          continue;
         const TExifTag* kept = after.Section(kind).Find(tag.ID);
         ASSERT_NE(kept, nullptr) << "tag " << tag.ID;
         if (tag.ID != kTagExifPointer && tag.ID != kTagGpsPointer && tag.ID != kTagInteropPointer) {
@@ -122,7 +125,8 @@ TEST(Rewrite, MakerNoteKeepsItsOffset) {
     tiff.Ascii(exif, kTagDateTimeOriginal, "2000:01:01 00:00:00", false);
     Bytes note = ToBytes("Stampwise note with offsets relative to the TIFF header");
     tiff.Undefined(exif, kTagMakerNote, note).fixed_offset = 1000;
-    if (grow) tiff.Ascii(0, 270, std::string(1200, 'd'));  // a description that overlaps offset 1000
+    if (grow)
+      tiff.Ascii(0, 270, std::string(1200, 'd'));  // a description that overlaps offset 1000
     const Bytes source = MakeJpeg({ExifSegment(tiff.Build())});
     const Bytes result = Rewrite(source);
     TExifData after;
@@ -173,7 +177,8 @@ TEST(Rewrite, OversizedThumbnailIsShrunkTo160By120) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->width, 160);
   EXPECT_EQ(image->height, 120);
-  EXPECT_EQ(after.Section(esThumbnail).Find(kTagThumbnailLength)->AsCardinal(), after.Thumbnail().size());
+  EXPECT_EQ(after.Section(esThumbnail).Find(kTagThumbnailLength)->AsCardinal(),
+            after.Thumbnail().size());
   EXPECT_LE(EstimateJpegQuality(after.Thumbnail()).value_or(100), 90);
 }
 
@@ -221,7 +226,8 @@ TEST(Rewrite, BlockTooLargeForASegmentFails) {
 
 TEST(Rewrite, OtherContentIsNotRewritten) {
   TExifData data;
-  EXPECT_THROW(data.RewriteGraphic(Bytes{0x89, 'P', 'N', 'G', 0, 0, 0, 0}), EUnsupportedGraphicFormat);
+  EXPECT_THROW(data.RewriteGraphic(Bytes{0x89, 'P', 'N', 'G', 0, 0, 0, 0}),
+               EUnsupportedGraphicFormat);
   const Bytes tiff = testing::CameraTiff(TEndianness::SmallEndian).Build();
   ASSERT_TRUE(data.LoadFromStream(tiff));
   EXPECT_THROW(data.RewriteGraphic(tiff), EUnsupportedGraphicFormat);

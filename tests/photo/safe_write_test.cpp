@@ -41,7 +41,9 @@ TEST(SafeWrite, LargePhotoIsReplacedWholeAndLeavesNoOtherFile) {
   const Bytes after = testing::ReadFile(path);
   EXPECT_EQ(after.size(), before.size() + 1);
   EXPECT_TRUE(std::equal(before.end() - 1'000'000, before.end(), after.end() - 1'000'000));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 #if !defined(_WIN32)

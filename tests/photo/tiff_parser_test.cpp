@@ -24,7 +24,12 @@ TEST(TiffParser, BothByteOrdersGiveTheSameValues) {
   for (const TEndianness order : {TEndianness::SmallEndian, TEndianness::BigEndian}) {
     TiffComposer tiff(order);
     tiff.Short(0, 40962, 4000);
-    tiff.Add(0, {282, kTiffRational, 1, [&] { Bytes v = tiff.U32(72); auto d = tiff.U32(1); v.insert(v.end(), d.begin(), d.end()); return v; }()});
+    tiff.Add(0, {282, kTiffRational, 1, [&] {
+                   Bytes v = tiff.U32(72);
+                   auto d = tiff.U32(1);
+                   v.insert(v.end(), d.begin(), d.end());
+                   return v;
+                 }()});
     const Bytes bytes = tiff.Build();
     const TTiffParser parser(bytes, 0);
     EXPECT_EQ(parser.Endianness(), order);
@@ -71,12 +76,21 @@ TEST(TiffParser, BadEntries) {
     TMetadataLoadErrors errors;
   };
   const Case cases[] = {
-      {"a bad type, then a good entry", {{1, 14, 1, {1, 0, 0, 0}}, {2, kTiffShort, 1, {2, 0, 0, 0}}}, {1, 2}, leBadTagHeader},
+      {"a bad type, then a good entry",
+       {{1, 14, 1, {1, 0, 0, 0}}, {2, kTiffShort, 1, {2, 0, 0, 0}}},
+       {1, 2},
+       leBadTagHeader},
       {"two bad entries in a row end the directory",
-       {{1, kTiffShort, 1, {1, 0, 0, 0}}, {2, 0, 1, {}}, {3, 99, 1, {}}, {4, kTiffShort, 1, {4, 0, 0, 0}}},
+       {{1, kTiffShort, 1, {1, 0, 0, 0}},
+        {2, 0, 1, {}},
+        {3, 99, 1, {}},
+        {4, kTiffShort, 1, {4, 0, 0, 0}}},
        {1, 2},
        leBadTagHeader | leBadTagCount},
-      {"a value outside the stream", {{1, kTiffLong, 100, {}, 0x7FFF0000u}, {2, kTiffShort, 1, {2, 0, 0, 0}}}, {1, 2}, leBadTagHeader},
+      {"a value outside the stream",
+       {{1, kTiffLong, 100, {}, 0x7FFF0000u}, {2, kTiffShort, 1, {2, 0, 0, 0}}},
+       {1, 2},
+       leBadTagHeader},
       {"a value offset below 8", {{1, kTiffAscii, 10, {}, 4u}}, {1}, leBadTagHeader},
   };
   for (const Case& c : cases) {

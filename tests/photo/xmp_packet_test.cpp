@@ -21,14 +21,18 @@ std::string Updated(const std::string& source, TXMPWritePolicy policy,
   return packet.TextForSaving();
 }
 
-bool Has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(XmpPacket, PoliciesDecideWhatIsWritten) {
   const std::string with = XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"");
   const std::string without = XmpPacket("xmp:Rating=\"3\"");
-  EXPECT_TRUE(Has(Updated(with, xwUpdateIfExists), "exif:DateTimeOriginal=\"2021-07-04T09:15:00.005\""));
+  EXPECT_TRUE(
+      Has(Updated(with, xwUpdateIfExists), "exif:DateTimeOriginal=\"2021-07-04T09:15:00.005\""));
   EXPECT_FALSE(Has(Updated(without, xwUpdateIfExists), "DateTimeOriginal"));
-  EXPECT_TRUE(Has(Updated(without, xwAlwaysUpdate), "exif:DateTimeOriginal=\"2021-07-04T09:15:00.005\""));
+  EXPECT_TRUE(
+      Has(Updated(without, xwAlwaysUpdate), "exif:DateTimeOriginal=\"2021-07-04T09:15:00.005\""));
   EXPECT_FALSE(Has(Updated(with, xwRemove), "DateTimeOriginal"));
   EXPECT_FALSE(Has(Updated(with, xwUpdateIfExists, std::nullopt), "DateTimeOriginal"));
 }
@@ -40,7 +44,8 @@ TEST(XmpPacket, ElementFormAndOtherPrefixesAreFound) {
       "<rdf:Description xmlns:e=\"http://ns.adobe.com/exif/1.0/\">"
       "<e:DateTimeOriginal>2019-01-01T10:00:00</e:DateTimeOriginal></rdf:Description>"
       "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
-  EXPECT_TRUE(Has(Updated(packet, xwUpdateIfExists), "<e:DateTimeOriginal>2021-07-04T09:15:00.005</e:DateTimeOriginal>"));
+  EXPECT_TRUE(Has(Updated(packet, xwUpdateIfExists),
+                  "<e:DateTimeOriginal>2021-07-04T09:15:00.005</e:DateTimeOriginal>"));
 }
 
 TEST(XmpPacket, CreatingAPacketFromNothingOnlyWhenAlwaysUpdating) {
@@ -63,14 +68,17 @@ TEST(XmpPacket, TextForSaving) {
 
 TEST(XmpPacket, TrailingBlanksOfTheValueAreTrimmed) {
   const std::string with = XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"");
-  EXPECT_TRUE(Has(Updated(with, xwUpdateIfExists, "2021-07-04T09:15:00.005   "), "\"2021-07-04T09:15:00.005\""));
+  EXPECT_TRUE(Has(Updated(with, xwUpdateIfExists, "2021-07-04T09:15:00.005   "),
+                  "\"2021-07-04T09:15:00.005\""));
 }
 
 TEST(XmpPacket, MalformedPacketRaises) {
-  for (const std::string source : {"<?xpacket begin=\"\"?><a><b></a>", "not xml at all", "<?xpacket begin=\"\"?>"}) {
+  for (const std::string source :
+       {"<?xpacket begin=\"\"?><a><b></a>", "not xml at all", "<?xpacket begin=\"\"?>"}) {
     TXMPPacket packet;
     packet.SetRawText(ToBytes(source));
-    EXPECT_THROW(packet.UpdateProperty(kXmpExifSchema, "DateTimeOriginal", kDate, xwUpdateIfExists), EInvalidXMPPacket)
+    EXPECT_THROW(packet.UpdateProperty(kXmpExifSchema, "DateTimeOriginal", kDate, xwUpdateIfExists),
+                 EInvalidXMPPacket)
         << source;
   }
 }

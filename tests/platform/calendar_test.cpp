@@ -9,8 +9,8 @@ TEST(Calendar, KnownDayCounts) {
   struct Case {
     int y, m, d;
     double days;
-  } cases[] = {{1899, 12, 30, 0.0}, {1601, 1, 1, -109205.0}, {1980, 1, 1, 29221.0},
-               {9999, 12, 31, 2958465.0}, {2000, 2, 29, 36585.0}, {1, 1, 1, -693593.0}};
+  } cases[] = {{1899, 12, 30, 0.0},       {1601, 1, 1, -109205.0}, {1980, 1, 1, 29221.0},
+               {9999, 12, 31, 2958465.0}, {2000, 2, 29, 36585.0},  {1, 1, 1, -693593.0}};
   for (const auto& c : cases) {
     auto value = EncodeDate(c.y, c.m, c.d);
     ASSERT_TRUE(value) << c.y << "-" << c.m << "-" << c.d;
@@ -45,7 +45,8 @@ TEST(Calendar, MillisecondsRoundTripAndOrder) {
   for (double v : {-109205.0, -1.25, 0.0, 0.5, 45000.123456, latest}) {
     EXPECT_EQ(ToMilliseconds(FromMilliseconds(ToMilliseconds(v))), ToMilliseconds(v));
   }
-  EXPECT_GT(ToMilliseconds(-1.75), ToMilliseconds(-1.25)) << "18:00 is later than 06:00 of the same day";
+  EXPECT_GT(ToMilliseconds(-1.75), ToMilliseconds(-1.25))
+      << "18:00 is later than 06:00 of the same day";
   EXPECT_LT(ToMilliseconds(-1.25), ToMilliseconds(0.0));
   EXPECT_EQ(DecodeDateTime(0.99999999999).day, 31) << "rounds up into the next day";
 }

@@ -14,12 +14,19 @@ struct Utf8Case {
 TEST(Utf8, DecodesValidTextAndReplacesEachInvalidSequence) {
   const Utf8Case cases[] = {
       {"ascii", "Photo 1.jpg", u"Photo 1.jpg"},
-      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xB7", u"\u00E9\u20AC\U0001F4F7"},
-      {"overlong slash", "a\xC0\xAF" "b", u"a\uFFFD\uFFFDb"},
+      {"two, three and four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x93\xB7",
+       u"\u00E9\u20AC\U0001F4F7"},
+      {"overlong slash",
+       "a\xC0\xAF"
+       "b",
+       u"a\uFFFD\uFFFDb"},
       {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
       {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
       {"past U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"truncated sequence then ascii", "\xE2\x82" "A", u"\uFFFDA"},
+      {"truncated sequence then ascii",
+       "\xE2\x82"
+       "A",
+       u"\uFFFDA"},
       {"truncated at the end", "x\xF0\x9F\x93", u"x\uFFFD"},
       {"lone continuation", "\x80", u"\uFFFD"},
       {"bytes never used", "\xFE\xFF", u"\uFFFD\uFFFD"},
@@ -33,8 +40,11 @@ TEST(Utf8, DecodesValidTextAndReplacesEachInvalidSequence) {
 TEST(Utf8, EncodesPairsAndReplacesUnpairedSurrogates) {
   EXPECT_EQ(ToUtf8(u"\u00E9\U0001F4F7"), "\xC3\xA9\xF0\x9F\x93\xB7");
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xD83D')), "\xEF\xBF\xBD");
-  EXPECT_EQ(ToUtf8(std::u16string({u'\xDCFF', u'a'})), "\xEF\xBF\xBD" "a");
-  EXPECT_EQ(ToUtf8(std::u16string({u'\xD83D', u'\xD83D', u'\xDCF7'})), "\xEF\xBF\xBD\xF0\x9F\x93\xB7");
+  EXPECT_EQ(ToUtf8(std::u16string({u'\xDCFF', u'a'})),
+            "\xEF\xBF\xBD"
+            "a");
+  EXPECT_EQ(ToUtf8(std::u16string({u'\xD83D', u'\xD83D', u'\xDCF7'})),
+            "\xEF\xBF\xBD\xF0\x9F\x93\xB7");
 }
 
 TEST(Utf8, RoundTripsEveryPlane) {

@@ -118,9 +118,7 @@ TEST_P(HandoffUnsafeFolder, IsRefusedOnBothSides) {
       fs::permissions(runtime_.folder(), fs::perms::owner_all);
       ASSERT_EQ(::chown(runtime_.folder().c_str(), kNobody, kNobody), 0);
       break;
-    case Unsafe::NotAFolder:
-      std::ofstream(runtime_.folder()) << "x";
-      break;
+    case Unsafe::NotAFolder: std::ofstream(runtime_.folder()) << "x"; break;
   }
   EXPECT_THROW(platform::CreateHandoffEvent(kHandoffEventName), platform::HandoffError);
   EXPECT_FALSE(platform::HandoffEventExists(kHandoffEventName));

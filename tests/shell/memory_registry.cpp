@@ -12,12 +12,9 @@ class MemoryKey : public platform::RegistryKey {
     const auto found = values_.find(name);
     if (found == values_.end()) return platform::RegistryValueType::None;
     switch (found->second.index()) {
-      case 0:
-        return platform::RegistryValueType::Dword;
-      case 1:
-        return platform::RegistryValueType::Binary;
-      default:
-        return platform::RegistryValueType::String;
+      case 0: return platform::RegistryValueType::Dword;
+      case 1: return platform::RegistryValueType::Binary;
+      default: return platform::RegistryValueType::String;
     }
   }
   std::optional<std::uint32_t> ReadDword(const std::u16string& name) const override {

@@ -22,7 +22,7 @@ class MemoryRegistry : public platform::Registry {
 
   // Every key path with its values.
   std::map<std::u16string, Values> keys_;
-  int opened_ = 0;  // OpenKey calls
+  int opened_ = 0;               // OpenKey calls
   std::u16string load_problem_;  // what LoadProblem reports
 };
 

@@ -40,8 +40,8 @@ TEST_P(NautilusScript, PassesEverySelectedPathUntouched) {
   std::ifstream in(recorded);
   std::stringstream arguments;
   arguments << in.rdbuf();
-  EXPECT_EQ(arguments.str(), std::string("--verb\n") + GetParam().verb +
-                                 "\n--\n/x/a b.txt\n/x/-dash\n/x/$HOME\n");
+  EXPECT_EQ(arguments.str(),
+            std::string("--verb\n") + GetParam().verb + "\n--\n/x/a b.txt\n/x/-dash\n/x/$HOME\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, NautilusScript,

@@ -5,11 +5,11 @@
 
 #if defined(__linux__)
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <array>
@@ -106,9 +106,7 @@ bool NtfsVolume::Available(std::string& why) {
 
 NtfsVolume::NtfsVolume(Driver driver)
     : image_(folder_ / "volume.img"), mount_point_(folder_ / "mnt") {
-  {
-    std::ofstream image(image_, std::ios::binary);
-  }
+  { std::ofstream image(image_, std::ios::binary); }
   std::filesystem::resize_file(image_, kImageSize);
   std::filesystem::create_directory(mount_point_);
   const std::filesystem::path log = folder_ / "mkntfs.log";

@@ -33,7 +33,8 @@ class AboutTabTest : public MainWindowTest {
 };
 
 TEST_F(AboutTabTest, HelpOpensTheGuideBesideTheProgram) {
-  const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sw.pdf"));
+  const QString beside =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sw.pdf"));
   FillWithFileAndFolder();
 
   Click("AB_ButUserGuide");

@@ -47,8 +47,10 @@ TEST(ConfirmDialogTest, TextsAndEscape) {
   dialog.show();
   EXPECT_EQ(dialog.windowTitle(), "Processing Confirmation");
   EXPECT_EQ(dialog.findChild<QLabel*>("CFM_Text")->text(),
-            "You have choosen to make changes to your file/folder selection.  Do you want to apply these changes ?");
-  EXPECT_EQ(dialog.findChild<QCheckBox*>("CFM_Simulate")->text(), "Preview the changes ( Simulation mode )");
+            "You have choosen to make changes to your file/folder selection.  Do you want to apply "
+            "these changes ?");
+  EXPECT_EQ(dialog.findChild<QCheckBox*>("CFM_Simulate")->text(),
+            "Preview the changes ( Simulation mode )");
   EXPECT_TRUE(dialog.findChild<QPushButton*>("CFM_ButCancel")->isDefault());
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
@@ -106,7 +108,8 @@ TEST(ConfirmDialogTest, CentredOverItsWindowAfterTranslation) {
   dialog.show();
   SetLanguageFile(std::nullopt);
   EXPECT_GT(dialog.height(), english_height);
-  EXPECT_LE((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(), 2);
+  EXPECT_LE((dialog.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(),
+            2);
 }
 
 }  // namespace

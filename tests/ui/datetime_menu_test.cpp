@@ -49,7 +49,8 @@ std::vector<QString> Names(std::initializer_list<const char*> names) {
 
 TEST_F(DateTimeMenuTest, PasteItemsFollowTheOtherRowsModes) {
   FillWithFileAndFolder();
-  EXPECT_EQ(VisibleItems("FI_ModifiedTime"), Names({"DT_MenuAsCreated", "DT_MenuAsAccessed", "DT_MenuAsPhoto"}));
+  EXPECT_EQ(VisibleItems("FI_ModifiedTime"),
+            Names({"DT_MenuAsCreated", "DT_MenuAsAccessed", "DT_MenuAsPhoto"}));
   Click("FI_AccessedToggle");
   EXPECT_EQ(VisibleItems("FI_ModifiedTime"), Names({"DT_MenuAsCreated", "DT_MenuAsPhoto"}));
   EXPECT_EQ(VisibleItems("FI_PhotoDate"), Names({"DT_MenuAsCreated", "DT_MenuAsModified"}));
@@ -66,8 +67,9 @@ TEST_F(DateTimeMenuTest, DateNowSetsTheDateAndTicksItsBox) {
   EXPECT_EQ(Shown("FI_CreatedTime"), time_before);
   EXPECT_TRUE(root_->Files.CreatedDate);
   EXPECT_TRUE(root_->Run.Changed);
-  EXPECT_EQ(DecodeDateTime(root_->Files.CreatedDT),
-            (CalendarTime{2030, 7, 8, time_before.hour, time_before.minute, time_before.second, 0}));
+  EXPECT_EQ(
+      DecodeDateTime(root_->Files.CreatedDT),
+      (CalendarTime{2030, 7, 8, time_before.hour, time_before.minute, time_before.second, 0}));
 }
 
 TEST_F(DateTimeMenuTest, AllTimeNowSkipsAdvancedRows) {

@@ -16,7 +16,9 @@
 namespace stampwise::ui {
 namespace {
 
-std::u16string U16(const std::filesystem::path& path) { return platform::PathFromNative(path.string()); }
+std::u16string U16(const std::filesystem::path& path) {
+  return platform::PathFromNative(path.string());
+}
 std::string Utf8(const std::u16string& text) { return platform::PathToNative(text); }
 
 std::string Bytes(const std::filesystem::path& path) {
@@ -63,10 +65,12 @@ class ExportTest : public ::testing::Test {
 TEST_F(ExportTest, WithoutRowsOnlyTheSummaryIsWritten) {
   const std::u16string message = Export();
   EXPECT_EQ(Written(), std::vector<std::string>{"SW Summary - Report.txt"});
-  EXPECT_EQ(Bytes(out_ / "reports" / "SW Summary - Report.txt"), "Processing started: now\r\n\r\nbold line\r\n")
+  EXPECT_EQ(Bytes(out_ / "reports" / "SW Summary - Report.txt"),
+            "Processing started: now\r\n\r\nbold line\r\n")
       << "plain text, no byte-order mark";
-  EXPECT_EQ(message, u"The following reports were generated:\r\rSW Summary - Report.txt\r\rin folder " +
-                         U16(out_ / "reports"));
+  EXPECT_EQ(message,
+            u"The following reports were generated:\r\rSW Summary - Report.txt\r\rin folder " +
+                U16(out_ / "reports"));
 }
 
 TEST_F(ExportTest, EveryListWithItsHeaderAndColumns) {
@@ -76,31 +80,38 @@ TEST_F(ExportTest, EveryListWithItsHeaderAndColumns) {
   Item(tree_ / "Old", true);
   Item(tree_ / "Old", false);
   const std::u16string message = Export();
-  EXPECT_EQ(Written(), (std::vector<std::string>{"SW File Failure - Report.txt", "SW File Success - Report.txt",
-                                                 "SW Folder Failure - Report.txt", "SW Folder Success - Report.txt",
-                                                 "SW Summary - Report.txt"}));
+  EXPECT_EQ(Written(), (std::vector<std::string>{
+                           "SW File Failure - Report.txt", "SW File Success - Report.txt",
+                           "SW Folder Failure - Report.txt", "SW Folder Success - Report.txt",
+                           "SW Summary - Report.txt"}));
   const std::string bom = "\xEF\xBB\xBF";
   const std::string tree = Utf8(U16(tree_.path()));
   const std::string dashes = "\t-\t-\t-\t-\t-\t-\t-\t-";
   EXPECT_EQ(Bytes(out_ / "reports" / "SW File Success - Report.txt"),
             bom +
-                "Name - O\tFolder\tName - N\tAttributes - O\tAttributes - N\tCreated - O\tCreated - N\tModified - O"
+                "Name - O\tFolder\tName - N\tAttributes - O\tAttributes - N\tCreated - O\tCreated "
+                "- N\tModified - O"
                 "\tModified - N\tAccessed - O\tAccessed - N\tPhoto - O\tPhoto - N\r\n"
-                "a.txt\t" + tree + "\ta.txt" + dashes + "\t-\t-\r\n");
+                "a.txt\t" +
+                tree + "\ta.txt" + dashes + "\t-\t-\r\n");
   EXPECT_EQ(Bytes(out_ / "reports" / "SW Folder Success - Report.txt"),
             bom +
-                "Name - O\tFolder\tName - N\tAttributes - O\tAttributes - N\tCreated - O\tCreated - N\tModified - O"
+                "Name - O\tFolder\tName - N\tAttributes - O\tAttributes - N\tCreated - O\tCreated "
+                "- N\tModified - O"
                 "\tModified - N\tAccessed - O\tAccessed - N\r\n"
-                "Old\t" + tree + "\tOld" + dashes + "\r\n");
+                "Old\t" +
+                tree + "\tOld" + dashes + "\r\n");
   EXPECT_EQ(Bytes(out_ / "reports" / "SW File Failure - Report.txt"),
             bom + "Name\tFolder\r\n\xC3\xA9.txt\t" + tree + "\r\n");
   EXPECT_EQ(Bytes(out_ / "reports" / "SW Folder Failure - Report.txt"),
             bom + "Name\tFolder\r\nOld\t" + tree + "/Old\r\n")
       << "a failed folder is listed with its own path";
-  EXPECT_EQ(message, u"The following reports were generated:\r\rSW Summary - Report.txt\rSW File Success - "
-                     u"Report.txt\rSW File Failure - Report.txt\rSW Folder Success - Report.txt\rSW Folder Failure "
-                     u"- Report.txt\r\rin folder " +
-                         U16(out_ / "reports"));
+  EXPECT_EQ(message,
+            u"The following reports were generated:\r\rSW Summary - Report.txt\rSW File Success - "
+            u"Report.txt\rSW File Failure - Report.txt\rSW Folder Success - Report.txt\rSW Folder "
+            u"Failure "
+            u"- Report.txt\r\rin folder " +
+                U16(out_ / "reports"));
 }
 
 TEST_F(ExportTest, ExportingAgainOverwrites) {
@@ -111,8 +122,9 @@ TEST_F(ExportTest, ExportingAgainOverwrites) {
   Export();
   EXPECT_EQ(Bytes(out_ / "reports" / "SW Summary - Report.txt"), "second\r\n");
   EXPECT_EQ(Bytes(out_ / "reports" / "SW File Failure - Report.txt"),
-            "\xEF\xBB\xBFName\tFolder\r\n" + Utf8(U16(tree_ / "a.txt")).substr(Utf8(U16(tree_.path())).size() + 1) +
-                "\t" + Utf8(U16(tree_.path())) + "\r\n")
+            "\xEF\xBB\xBFName\tFolder\r\n" +
+                Utf8(U16(tree_ / "a.txt")).substr(Utf8(U16(tree_.path())).size() + 1) + "\t" +
+                Utf8(U16(tree_.path())) + "\r\n")
       << "files of the earlier export are replaced, not appended to";
 }
 

@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
@@ -131,16 +131,23 @@ TEST_F(FilterDialogTest, ValidationMessagesOfTheFileDialog) {
          f.DTTimeMin = f.DTTimeMax = Time(12, 0);
        },
        "0", "0", ""},
-      {"size text not a number, size unused", [](TFileFilter&) {}, "12a", "0", "Please enter a numerical value"},
-      {"size beyond 32 bits", [](TFileFilter&) {}, "0", "2147483648", "Please enter a numerical value"},
+      {"size text not a number, size unused", [](TFileFilter&) {}, "12a", "0",
+       "Please enter a numerical value"},
+      {"size beyond 32 bits", [](TFileFilter&) {}, "0", "2147483648",
+       "Please enter a numerical value"},
       {"number check comes before the dates", [&](TFileFilter& f) { range(f, true); }, "x", "0",
        "Please enter a numerical value"},
       {"equal sizes pass", sizes, "100", "100", ""},
       {"maximum below minimum", sizes, "100", "99", "Size : Please check min and max values"},
-      {"size below without range", [](TFileFilter& f) { f.Size = true; f.SizeList = 71; }, "100", "99", ""},
+      {"size below without range",
+       [](TFileFilter& f) {
+         f.Size = true;
+         f.SizeList = 71;
+       },
+       "100", "99", ""},
       {"negative size passes", sizes, "-5", "3", ""},
-      {"exclude with empty list, names unused", [](TFileFilter& f) { f.NameInclude = false; }, "0", "0",
-       "Exception list : Impossible to exclude all files"},
+      {"exclude with empty list, names unused", [](TFileFilter& f) { f.NameInclude = false; }, "0",
+       "0", "Exception list : Impossible to exclude all files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,7 +181,8 @@ TEST_F(FilterDialogTest, StoresEveryControlAndOnlyRealChangesMarkTheRun) {
   list.AddUnique("c.txt");
   EXPECT_EQ(PressOK(*dialog, "FIF_"), QString());
   EXPECT_FALSE(data_.Run.Changed) << "editing the list alone is no change";
-  EXPECT_EQ(data_.Files.Filter.NameList, (TStringList{u"/photos/2020", u"A.txt", u"b.txt", u"c.txt"}));
+  EXPECT_EQ(data_.Files.Filter.NameList,
+            (TStringList{u"/photos/2020", u"A.txt", u"b.txt", u"c.txt"}));
 
   dialog = Open<TFIF_Form>();
   Child<QCheckBox>(*dialog, "FIF_Size").click();
@@ -233,7 +241,9 @@ TEST_F(FilterDialogTest, ExceptionListActions) {
   auto dialog = Open<TFIF_Form>();
   auto& list = Child<ExceptionList>(*dialog, "FIF_NameList");
   Child<QTabWidget>(*dialog, "FIF_Selector").setCurrentIndex(1);
-  const auto action = [&](const char* name) { return dialog->findChild<QAction*>(QString("FIF_Menu") + name); };
+  const auto action = [&](const char* name) {
+    return dialog->findChild<QAction*>(QString("FIF_Menu") + name);
+  };
   EXPECT_EQ(action("Add")->text(), "&Add");
   EXPECT_EQ(action("ClearAll")->text(), "C&lear all");
   EXPECT_EQ(action("SelectAll")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -331,9 +341,12 @@ TEST_F(FilterDialogTest, SavedPositionIsPulledBackOntoTheDesktop) {
     data_.Settings.PosFIF = c.stored;
     auto dialog = Open<TFIF_Form>();
     const QRect desktop = dialog->screen()->virtualGeometry();
-    EXPECT_EQ(dialog->x() + dialog->width() == desktop.width(), c.right_edge_on_desktop_edge) << dialog->x();
-    EXPECT_EQ(dialog->y() + dialog->height() == desktop.height(), c.bottom_edge_on_desktop_edge) << dialog->y();
-    EXPECT_EQ(c.right_edge_on_desktop_edge ? dialog->y() : dialog->x(), c.right_edge_on_desktop_edge ? 30 : 40);
+    EXPECT_EQ(dialog->x() + dialog->width() == desktop.width(), c.right_edge_on_desktop_edge)
+        << dialog->x();
+    EXPECT_EQ(dialog->y() + dialog->height() == desktop.height(), c.bottom_edge_on_desktop_edge)
+        << dialog->y();
+    EXPECT_EQ(c.right_edge_on_desktop_edge ? dialog->y() : dialog->x(),
+              c.right_edge_on_desktop_edge ? 30 : 40);
   }
 }
 
@@ -343,7 +356,8 @@ TEST_F(FilterDialogTest, TheExceptionColumnOffersNoSorting) {
   EXPECT_EQ(list.headerItem()->text(0), "Exception");
   EXPECT_EQ(list.columnWidth(0), 340);
   EXPECT_FALSE(list.header()->sectionsClickable());
-  EXPECT_FALSE(list.header()->isSortIndicatorShown()) << "clicks are ignored, so no arrow may invite one";
+  EXPECT_FALSE(list.header()->isSortIndicatorShown())
+      << "clicks are ignored, so no arrow may invite one";
 }
 
 TEST(DropEntryTest, FileAndFolderDialogEntries) {

@@ -42,9 +42,12 @@ TEST_F(HandoffWindowTest, VanishedEventEndsWithoutStoringSettings) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_.front(), QStringLiteral("No data received from Windows Explorer"));
   EXPECT_FALSE(window_->IsFilled());
-  const auto written = std::filesystem::exists(registry_file_) ? std::filesystem::file_size(registry_file_) : 0;
+  const auto written =
+      std::filesystem::exists(registry_file_) ? std::filesystem::file_size(registry_file_) : 0;
   window_->close();
-  EXPECT_EQ(std::filesystem::exists(registry_file_) ? std::filesystem::file_size(registry_file_) : 0, written);
+  EXPECT_EQ(
+      std::filesystem::exists(registry_file_) ? std::filesystem::file_size(registry_file_) : 0,
+      written);
 }
 
 }  // namespace

@@ -33,9 +33,12 @@ TEST(MessageBoxTest, BoxOfAWindowNotYetShownIsCentredOnTheScreen) {
   QWidget not_shown;
   not_shown.resize(414, 457);
   const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
-  ExpectNear(CentreOfBoxShownBy([&] { ShowErrorBox(&not_shown, QStringLiteral("The settings file cannot be read.")); }),
+  ExpectNear(CentreOfBoxShownBy([&] {
+               ShowErrorBox(&not_shown, QStringLiteral("The settings file cannot be read."));
+             }),
              screen_centre);
-  ExpectNear(CentreOfBoxShownBy([&] { ShowInformationBox(&not_shown, QStringLiteral("A hint.")); }), screen_centre);
+  ExpectNear(CentreOfBoxShownBy([&] { ShowInformationBox(&not_shown, QStringLiteral("A hint.")); }),
+             screen_centre);
 }
 
 TEST(MessageBoxTest, BoxOfAShownWindowIsCentredOverIt) {

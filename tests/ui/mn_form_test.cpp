@@ -13,18 +13,26 @@ namespace {
 
 void ExpectSameFile(const TFile& a, const TFile& b) {
   const std::tuple<double, double, const char*> values[] = {
-      {a.CreatedDT, b.CreatedDT, "CreatedDT"},       {a.ModifiedDT, b.ModifiedDT, "ModifiedDT"},
-      {a.AccessedDT, b.AccessedDT, "AccessedDT"},    {a.PhotoDT, b.PhotoDT, "PhotoDT"},
-      {a.LimitDateMin, b.LimitDateMin, "LimitDateMin"}, {a.LimitTimeMax, b.LimitTimeMax, "LimitTimeMax"},
-      {a.RandomDateMin, b.RandomDateMin, "RandomDateMin"}, {a.RandomTimeMax, b.RandomTimeMax, "RandomTimeMax"},
-      {double(a.readonly), double(b.readonly), "readonly"}, {double(a.Hidden), double(b.Hidden), "Hidden"},
-      {double(a.index), double(b.index), "index"},   {double(a.DateTime), double(b.DateTime), "DateTime"},
+      {a.CreatedDT, b.CreatedDT, "CreatedDT"},
+      {a.ModifiedDT, b.ModifiedDT, "ModifiedDT"},
+      {a.AccessedDT, b.AccessedDT, "AccessedDT"},
+      {a.PhotoDT, b.PhotoDT, "PhotoDT"},
+      {a.LimitDateMin, b.LimitDateMin, "LimitDateMin"},
+      {a.LimitTimeMax, b.LimitTimeMax, "LimitTimeMax"},
+      {a.RandomDateMin, b.RandomDateMin, "RandomDateMin"},
+      {a.RandomTimeMax, b.RandomTimeMax, "RandomTimeMax"},
+      {double(a.readonly), double(b.readonly), "readonly"},
+      {double(a.Hidden), double(b.Hidden), "Hidden"},
+      {double(a.index), double(b.index), "index"},
+      {double(a.DateTime), double(b.DateTime), "DateTime"},
       {double(a.CreatedDate), double(b.CreatedDate), "CreatedDate"},
       {double(a.PhotoTime), double(b.PhotoTime), "PhotoTime"},
       {double(a.CreatedList), double(b.CreatedList), "CreatedList"},
       {double(a.CreatedToggle), double(b.CreatedToggle), "CreatedToggle"},
-      {double(a.NameList), double(b.NameList), "NameList"}, {double(a.OffsetDay), double(b.OffsetDay), "OffsetDay"},
-      {double(a.Limit), double(b.Limit), "Limit"},   {double(a.MaskSecond), double(b.MaskSecond), "MaskSecond"},
+      {double(a.NameList), double(b.NameList), "NameList"},
+      {double(a.OffsetDay), double(b.OffsetDay), "OffsetDay"},
+      {double(a.Limit), double(b.Limit), "Limit"},
+      {double(a.MaskSecond), double(b.MaskSecond), "MaskSecond"},
       {double(a.RandomStrict), double(b.RandomStrict), "RandomStrict"}};
   for (const auto& [x, y, name] : values) EXPECT_EQ(x, y) << name;
 }
@@ -93,7 +101,8 @@ TEST_F(MainWindowTest, ProcessingDisablesOkApplyAndTheTabs) {
   EXPECT_FALSE(Find<QPushButton>("RS_ButExport").isEnabled());
   EXPECT_TRUE(Find<QPushButton>("RS_ButDetails").isEnabled());
   EXPECT_FALSE(Find<QLabel>("RS_Progress").isHidden());
-  for (const char* name : {"FI_Hidden", "FI_CreatedDate", "FO_MaskDay", "FO_OffsetDay", "GS_FileSave", "GS_ButFolderSave"}) {
+  for (const char* name : {"FI_Hidden", "FI_CreatedDate", "FO_MaskDay", "FO_OffsetDay",
+                           "GS_FileSave", "GS_ButFolderSave"}) {
     EXPECT_FALSE(Find<QWidget>(name).isEnabled()) << name;
   }
   root_->Run.Processing = false;
@@ -106,17 +115,20 @@ TEST_F(MainWindowTest, ProcessingDisablesOkApplyAndTheTabs) {
 
 TEST_F(MainWindowTest, SelectionLabelsShowPathOrCount) {
   MakeFolder("a-folder-whose-long-name-alone-nearly-fills-the-label");
-  const std::u16string file = MakeFile("a-folder-whose-long-name-alone-nearly-fills-the-label/one.txt");
+  const std::u16string file =
+      MakeFile("a-folder-whose-long-name-alone-nearly-fills-the-label/one.txt");
   Fill({file, MakeFolder("f1"), MakeFolder("f2")});
   // The long folder name makes the path wider than the label.
   const QString shown = Find<QLabel>("FI_Selected").text();
-  EXPECT_TRUE(shown.startsWith(QStringLiteral("/.../")) && shown.endsWith(QStringLiteral("/one.txt")))
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/.../")) &&
+              shown.endsWith(QStringLiteral("/one.txt")))
       << shown.toStdString();
   EXPECT_EQ(Find<QLabel>("FO_Selected").text(), QStringLiteral("2 folders are selected"));
 }
 
 TEST_F(MainWindowTest, LongPathIsShortenedToTheLabel) {
-  std::string deep = "very-long-folder-name-number-one/very-long-folder-name-number-two/another-folder";
+  std::string deep =
+      "very-long-folder-name-number-one/very-long-folder-name-number-two/another-folder";
   const std::u16string file = MakeFolder(deep.c_str()) + u"/final-name.txt";
   std::ofstream(platform::PathToNative(file)) << "x";
   Fill({file, MakeFile("second.txt")});
@@ -133,7 +145,8 @@ TEST_F(MainWindowTest, SizeHintOnMouseMovement) {
   std::ofstream(path) << std::string(1536, 'x');
   Fill({platform::PathFromNative(path.string())});
   QLabel& label = Find<QLabel>("FI_Selected");
-  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
   QApplication::sendEvent(&label, &move);
   EXPECT_EQ(label.toolTip(), QStringLiteral("1536 Bytes / 1.50 KB"));
 }
@@ -141,8 +154,9 @@ TEST_F(MainWindowTest, SizeHintOnMouseMovement) {
 TEST_F(MainWindowTest, NumericCheckWhenLeavingAnOffsetField) {
   FillWithFileAndFolder();
   QLineEdit& field = Find<QLineEdit>("FI_OffsetHour");
-  const std::pair<const char*, bool> cases[] = {{"12", false}, {"", true},    {"abc", true},  {"1.5", true},
-                                                {"0x10", true}, {"99999999999", true}, {"-3", false}, {"$10", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"12", false},         {"", true},    {"abc", true}, {"1.5", true}, {"0x10", true},
+      {"99999999999", true}, {"-3", false}, {"$10", false}};
   for (const auto& [text, complains] : cases) {
     messages_.clear();
     field.setText(QString::fromLatin1(text));
@@ -158,7 +172,8 @@ TEST_F(MainWindowTest, NumericCheckWhenLeavingAnOffsetField) {
 
 TEST_F(MainWindowTest, OffsetTextsStoreTheirValue) {
   FillWithFileAndFolder();
-  const std::pair<const char*, std::int32_t> cases[] = {{"15", 15}, {"-2", -2}, {"$10", 16}, {"0x10", 16}, {"abc", 0}};
+  const std::pair<const char*, std::int32_t> cases[] = {
+      {"15", 15}, {"-2", -2}, {"$10", 16}, {"0x10", 16}, {"abc", 0}};
   QLineEdit& field = Find<QLineEdit>("FO_OffsetMinute");
   for (const auto& [text, stored] : cases) {
     field.setText(QString::fromLatin1(text));
@@ -230,14 +245,18 @@ TEST_F(MainWindowTest, ShowRestoresTheStoredPositionInsideTheDesktop) {
     int left;
   };
   const QRect desktop = window_->screen()->virtualGeometry();
-  const Case cases[] = {{u"100,200,0,0", false, 100, 200}, {u"0,0,0,0", true, 0, 0}, {u"", true, 0, 0},
-                        {u"10,5000,0,0", false, 10, -1}, {u"5000,10,0,0", false, -1, 10}};
+  const Case cases[] = {{u"100,200,0,0", false, 100, 200},
+                        {u"0,0,0,0", true, 0, 0},
+                        {u"", true, 0, 0},
+                        {u"10,5000,0,0", false, 10, -1},
+                        {u"5000,10,0,0", false, -1, 10}};
   for (const Case& c : cases) {
     SetUp();
     root_->Settings.PosMN = c.stored;
     window_->show();
     if (c.centred) {
-      EXPECT_EQ(window_->frameGeometry().center().x(), desktop.center().x()) << QString::fromUtf16(c.stored).toStdString();
+      EXPECT_EQ(window_->frameGeometry().center().x(), desktop.center().x())
+          << QString::fromUtf16(c.stored).toStdString();
     } else {
       // -1: pulled back so that the whole frame is on the desktop.
       const int left = c.left < 0 ? desktop.width() - window_->frameGeometry().width() : c.left;

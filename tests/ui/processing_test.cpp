@@ -98,14 +98,16 @@ class ProcessingTest : public ::testing::Test {
 
   QStringList LogLines() const {
     QStringList lines;
-    for (QTextBlock b = main_.log->document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+    for (QTextBlock b = main_.log->document()->begin(); b.isValid(); b = b.next())
+      lines << b.text();
     return lines;
   }
   QList<bool> BoldLines() const {
     QList<bool> bold;
     for (QTextBlock b = main_.log->document()->begin(); b.isValid(); b = b.next()) {
-      bold << (b.charFormat().fontWeight() == QFont::Bold || (b.begin() != b.end() &&
-               b.begin().fragment().charFormat().fontWeight() == QFont::Bold));
+      bold << (b.charFormat().fontWeight() == QFont::Bold ||
+               (b.begin() != b.end() &&
+                b.begin().fragment().charFormat().fontWeight() == QFont::Bold));
     }
     return bold;
   }
@@ -359,7 +361,8 @@ TEST_F(ProcessingTest, ProgressLabelsWaitAQuarterSecond) {
   };
   data_.Run.Changed = true;
   main_.apply->click();
-  EXPECT_EQ(seen, (QStringList{"|", "|", "3 files processed / 0 folders processed|/data/c processed"}));
+  EXPECT_EQ(seen,
+            (QStringList{"|", "|", "3 files processed / 0 folders processed|/data/c processed"}));
   EXPECT_TRUE(main_.progress->text().isEmpty()) << "emptied when the run is over";
 }
 

@@ -31,7 +31,9 @@ TEST_F(MainWindowTest, AdvancedListsOfferNeitherOwnNorOtherAdvancedEntries) {
   };
   const Case cases[] = {
       {{"FI_CreatedToggle"}, {0, 2, 3, 4, 6, 7, 8, 15, 16}, {}},
-      {{"FI_CreatedToggle", "FI_ModifiedToggle"}, {0, 3, 4, 6, 7, 8, 15, 16}, {0, 3, 4, 5, 7, 8, 15, 16}},
+      {{"FI_CreatedToggle", "FI_ModifiedToggle"},
+       {0, 3, 4, 6, 7, 8, 15, 16},
+       {0, 3, 4, 5, 7, 8, 15, 16}},
       {{"FI_CreatedToggle", "FI_ModifiedToggle", "FI_AccessedToggle", "FI_PhotoToggle"},
        {0, 6, 7, 8, 15, 16},
        {0, 5, 7, 8, 15, 16}},
@@ -49,7 +51,8 @@ TEST_F(MainWindowTest, AdvancedListsOfferNeitherOwnNorOtherAdvancedEntries) {
 
 TEST_F(MainWindowTest, FolderListsKeepTheRedateEntries) {
   FillWithFileAndFolder();
-  for (const char* toggle : {"FO_CreatedToggle", "FO_ModifiedToggle", "FO_AccessedToggle"}) Click(toggle);
+  for (const char* toggle : {"FO_CreatedToggle", "FO_ModifiedToggle", "FO_AccessedToggle"})
+    Click(toggle);
   EXPECT_EQ(List("FO_ModifiedList").codes(), (Codes{0, 12, 14, 15, 16, 17, 18}));
 }
 
@@ -78,7 +81,8 @@ TEST_F(MainWindowTest, SubPagesFollowTheAdvancedChoices) {
   FillWithFileAndFolder();
   PageControl& pages = Pages("FI_Selector");
   auto shown = [&](const char* page) { return pages.isPageVisible(&Page(page)); };
-  for (const char* always : {"FI_TSGeneral", "FI_TSPicture", "FI_TSMask"}) EXPECT_TRUE(shown(always)) << always;
+  for (const char* always : {"FI_TSGeneral", "FI_TSPicture", "FI_TSMask"})
+    EXPECT_TRUE(shown(always)) << always;
   EXPECT_FALSE(shown("FI_TSOffset"));
   EXPECT_FALSE(shown("FI_TSRandom"));
 
@@ -104,14 +108,15 @@ TEST_F(MainWindowTest, DateTimeBoxEnablesTheRowsAndPages) {
   root_->Files.PhotoToggle = true;
   root_->Files.PhotoList = 15;
   FillWithFileAndFolder();
-  for (const char* name : {"FI_CreatedDate", "FI_CreatedTime", "FI_CreatedToggle", "FI_PhotoList", "FI_LCreated",
-                           "FI_OffsetDay", "FI_MaskYear", "FI_LimitDateMin", "FI_RandomStrict", "FI_LFileHint"}) {
+  for (const char* name :
+       {"FI_CreatedDate", "FI_CreatedTime", "FI_CreatedToggle", "FI_PhotoList", "FI_LCreated",
+        "FI_OffsetDay", "FI_MaskYear", "FI_LimitDateMin", "FI_RandomStrict", "FI_LFileHint"}) {
     EXPECT_FALSE(Find<QWidget>(name).isEnabled()) << name;
   }
   EXPECT_TRUE(Pages("FI_Selector").isPageVisible(&Page("FI_TSOffset")));
   Click("FI_DateTime");
-  for (const char* name : {"FI_CreatedDate", "FI_CreatedTime", "FI_CreatedToggle", "FI_PhotoList", "FI_OffsetDay",
-                           "FI_MaskYear", "FI_LimitDateMin", "FI_RandomStrict"}) {
+  for (const char* name : {"FI_CreatedDate", "FI_CreatedTime", "FI_CreatedToggle", "FI_PhotoList",
+                           "FI_OffsetDay", "FI_MaskYear", "FI_LimitDateMin", "FI_RandomStrict"}) {
     EXPECT_TRUE(Find<QWidget>(name).isEnabled()) << name;
   }
   EXPECT_FALSE(Find<QWidget>("FI_PhotoDate").isEnabled());

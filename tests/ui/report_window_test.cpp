@@ -2,11 +2,11 @@
 // columns and the visible tabs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QApplication>
 #include <QTableView>
 #include <QTest>
 #include <filesystem>
@@ -22,7 +22,9 @@
 namespace stampwise::ui {
 namespace {
 
-std::u16string U16(const std::filesystem::path& path) { return platform::PathFromNative(path.string()); }
+std::u16string U16(const std::filesystem::path& path) {
+  return platform::PathFromNative(path.string());
+}
 
 class ReportWindowTest : public ::testing::Test {
  protected:

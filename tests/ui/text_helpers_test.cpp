@@ -9,24 +9,38 @@ namespace stampwise::ui {
 namespace {
 
 TEST(OffsetText, StoresWhatConvertsAndZeroForTheRest) {
-  const std::pair<const char16_t*, std::int32_t> cases[] = {
-      {u"15", 15},  {u"-2", -2},   {u"  +7", 7},      {u"$10", 16},         {u"x10", 16},
-      {u"0x10", 16}, {u"0X1f", 31}, {u"-$10", -16},   {u"abc", 0},          {u"1.5", 0},
-      {u"", 0},     {u" ", 0},     {u"12 ", 0},       {u"2147483647", 2147483647},
-      {u"-2147483648", -2147483647 - 1},               {u"2147483648", 0},   {u"99999999999", 0},
-      {u"$", 0},    {u"-", 0}};
+  const std::pair<const char16_t*, std::int32_t> cases[] = {{u"15", 15},
+                                                            {u"-2", -2},
+                                                            {u"  +7", 7},
+                                                            {u"$10", 16},
+                                                            {u"x10", 16},
+                                                            {u"0x10", 16},
+                                                            {u"0X1f", 31},
+                                                            {u"-$10", -16},
+                                                            {u"abc", 0},
+                                                            {u"1.5", 0},
+                                                            {u"", 0},
+                                                            {u" ", 0},
+                                                            {u"12 ", 0},
+                                                            {u"2147483647", 2147483647},
+                                                            {u"-2147483648", -2147483647 - 1},
+                                                            {u"2147483648", 0},
+                                                            {u"99999999999", 0},
+                                                            {u"$", 0},
+                                                            {u"-", 0}};
   for (const auto& [text, stored] : cases) {
-    EXPECT_EQ(StoredOffset(QString::fromUtf16(text)), stored) << QString::fromUtf16(text).toStdString();
+    EXPECT_EQ(StoredOffset(QString::fromUtf16(text)), stored)
+        << QString::fromUtf16(text).toStdString();
   }
 }
 
 TEST(OffsetText, NumericCheckRefusesEveryX) {
-  const std::pair<const char16_t*, bool> cases[] = {{u"12", true},   {u"-3", true},   {u"$10", true},
-                                                    {u"0x10", false}, {u"x10", false}, {u"$1X", false},
-                                                    {u"", false},     {u"abc", false}, {u"1.5", false},
-                                                    {u"99999999999", false}};
+  const std::pair<const char16_t*, bool> cases[] = {
+      {u"12", true},   {u"-3", true}, {u"$10", true},  {u"0x10", false}, {u"x10", false},
+      {u"$1X", false}, {u"", false},  {u"abc", false}, {u"1.5", false},  {u"99999999999", false}};
   for (const auto& [text, passes] : cases) {
-    EXPECT_EQ(PassesNumericCheck(QString::fromUtf16(text)), passes) << QString::fromUtf16(text).toStdString();
+    EXPECT_EQ(PassesNumericCheck(QString::fromUtf16(text)), passes)
+        << QString::fromUtf16(text).toStdString();
   }
 }
 
@@ -53,7 +67,8 @@ TEST(SelectionText, ShortensFoldersAfterTheDriveThenTheDrive) {
 }
 
 TEST(SelectionText, KeepsTextsWithoutFoldersAndShortensPosixPaths) {
-  EXPECT_EQ(ShortenPath(QStringLiteral("2 files are selected"), 5, Length), QStringLiteral("2 files are selected"));
+  EXPECT_EQ(ShortenPath(QStringLiteral("2 files are selected"), 5, Length),
+            QStringLiteral("2 files are selected"));
   EXPECT_EQ(ShortenPath(QStringLiteral("/file.txt"), 3, Length), QStringLiteral("/file.txt"));
   const QString posix = QStringLiteral("/home/user/file.txt");
   EXPECT_EQ(ShortenPath(posix, 18, Length), QStringLiteral("/.../user/file.txt"));
@@ -73,11 +88,13 @@ TEST(SelectionText, SizeHintNamesEachUnitFromOneTenth) {
       {1048576, "1048576 Bytes / 1024.00 KB / 1.00 MB"},
       {4294967295u, "4294967295 Bytes / 4194304.00 KB / 4096.00 MB / 4.00 GB"},
   };
-  for (const auto& [bytes, expected] : cases) EXPECT_EQ(SizeHintText(bytes, words), QString::fromLatin1(expected));
+  for (const auto& [bytes, expected] : cases)
+    EXPECT_EQ(SizeHintText(bytes, words), QString::fromLatin1(expected));
 }
 
 TEST(Glyphs, ResourceScaleFollowsTheScreenResolution) {
-  const std::pair<int, int> cases[] = {{96, 1}, {143, 1}, {144, 2}, {167, 2}, {168, 3}, {192, 3}, {287, 3}, {288, 4}};
+  const std::pair<int, int> cases[] = {{96, 1},  {143, 1}, {144, 2}, {167, 2},
+                                       {168, 3}, {192, 3}, {287, 3}, {288, 4}};
   for (const auto& [dpi, scale] : cases) EXPECT_EQ(GetResourceScale(dpi), scale) << dpi;
 }
 

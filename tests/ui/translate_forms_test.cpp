@@ -17,7 +17,8 @@ namespace {
 
 TranslationSection Section(std::initializer_list<std::pair<const char*, const char*>> pairs) {
   TranslationSection section;
-  for (const auto& [key, value] : pairs) section.add(QString::fromUtf8(key), QString::fromUtf8(value));
+  for (const auto& [key, value] : pairs)
+    section.add(QString::fromUtf8(key), QString::fromUtf8(value));
   return section;
 }
 
@@ -33,7 +34,8 @@ TEST_F(MainWindowTest, LowerCaseKeysTranslateTheMainWindow) {
   EXPECT_EQ(Find<QCheckBox>("FI_Hidden").text(), QStringLiteral("Hidden"));
   EXPECT_EQ(Find<QLineEdit>("FI_OffsetDay").text(), QStringLiteral("0"));
   EXPECT_EQ(Find<QCheckBox>("RS_OtherDetail").toolTip(), QStringLiteral("Jederzeit"));
-  EXPECT_EQ(window_->findChild<QAction*>(QStringLiteral("DT_MenuDate"))->text(), QStringLiteral("Datum jetzt"));
+  EXPECT_EQ(window_->findChild<QAction*>(QStringLiteral("DT_MenuDate"))->text(),
+            QStringLiteral("Datum jetzt"));
   PageControl& tabs = Pages("MN_Selector");
   EXPECT_EQ(tabs.tabText(tabs.indexOf(&Page("MN_TSReporting"))), QStringLiteral("Bericht"));
   EXPECT_EQ(window_->windowTitle(), QStringLiteral("Fenster"));
@@ -99,7 +101,8 @@ TEST(TranslateForms, MemoLinesExistUpToTheLastLineBreak) {
     const char* translated;
   };
   // Every key from lines[0] to lines[2] is present; only existing lines change.
-  const Case cases[] = {{"", ""}, {"first\n", "L0\n"}, {"first\n\n", "L0\nL1\n"}, {"first\nsecond", "L0\nL1"}};
+  const Case cases[] = {
+      {"", ""}, {"first\n", "L0\n"}, {"first\n\n", "L0\nL1\n"}, {"first\nsecond", "L0\nL1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Form form;
@@ -113,7 +116,8 @@ TEST(TranslateForms, MemoLinesExistUpToTheLastLineBreak) {
 
 TEST(TranslateForms, FirstOfTwoEqualKeysWins) {
   Form form;
-  TranslateForms(form, Section({{"TT_Form.TT_Group.Caption", "first"}, {"tt_form.tt_group.caption", "second"}}));
+  TranslateForms(form, Section({{"TT_Form.TT_Group.Caption", "first"},
+                                {"tt_form.tt_group.caption", "second"}}));
   EXPECT_EQ(form.group->title(), QStringLiteral("first"));
 }
 
@@ -142,8 +146,9 @@ class LanguageFileTest : public MainWindowTest {
 };
 
 TEST_F(LanguageFileTest, ShowingTheWindowAppliesItsSectionOfTheFile) {
-  SetLanguageFile(LanguageDocument::Parse(std::u16string_view(
-      u"[misc]\r\n[mn_form]\r\nmn_form.fi_readonly.caption = Lecture seule \r\nMN_Form.MN_ButOK.Hint=Valider\r\n")));
+  SetLanguageFile(LanguageDocument::Parse(
+      std::u16string_view(u"[misc]\r\n[mn_form]\r\nmn_form.fi_readonly.caption = Lecture seule "
+                          u"\r\nMN_Form.MN_ButOK.Hint=Valider\r\n")));
   window_->show();
   EXPECT_EQ(Find<QCheckBox>("FI_ReadOnly").text(), QStringLiteral("Lecture seule"));
   EXPECT_EQ(Find<QPushButton>("MN_ButOK").toolTip(), QStringLiteral("Valider"));
@@ -166,8 +171,9 @@ TEST_F(MainWindowTest, TabCaptionsThatWrapGrowTheWindowAtShow) {
     const char* file_caption;
     bool wraps;
   };
-  const Case cases[] = {{"Ordner", "Dateien", false},
-                        {"Eigenschaften der ausgewählten Ordner", "Eigenschaften der ausgewählten Dateien", true}};
+  const Case cases[] = {
+      {"Ordner", "Dateien", false},
+      {"Eigenschaften der ausgewählten Ordner", "Eigenschaften der ausgewählten Dateien", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder_caption);
     SetUp();

@@ -57,9 +57,12 @@ TEST(DateTimePicker, EditsOnlyItsOwnPartAndTicksItsBox) {
     CalendarTime stored;
   };
   const Case cases[] = {
-      {DateTimePicker::Kind::Date, QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3), Qt::UTC),
+      {DateTimePicker::Kind::Date,
+       QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3), Qt::UTC),
        {1999, 12, 31, 13, 45, 30, 250}},
-      {DateTimePicker::Kind::Time, QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3), Qt::UTC), {2024, 3, 5, 1, 2, 3, 0}},
+      {DateTimePicker::Kind::Time,
+       QDateTime(QDate(1999, 12, 31), QTime(1, 2, 3), Qt::UTC),
+       {2024, 3, 5, 1, 2, 3, 0}},
   };
   for (const Case& c : cases) {
     DateTimePicker picker(c.kind, true);
@@ -80,7 +83,8 @@ TEST(DateTimePicker, EditsOnlyItsOwnPartAndTicksItsBox) {
 
 TEST(DateTimePicker, KeepsWallClockTimesOfAnyDate) {
   // A time inside a daylight-saving gap and dates at the ends of the range survive unchanged.
-  const CalendarTime values[] = {{2024, 3, 31, 2, 30, 0, 0}, {1601, 1, 1, 0, 0, 0, 0}, {9999, 12, 31, 23, 59, 0, 0}};
+  const CalendarTime values[] = {
+      {2024, 3, 31, 2, 30, 0, 0}, {1601, 1, 1, 0, 0, 0, 0}, {9999, 12, 31, 23, 59, 0, 0}};
   for (const CalendarTime& time : values) {
     DateTimePicker picker(DateTimePicker::Kind::Time, false);
     picker.setValue(*EncodeDateTime(time));
@@ -104,9 +108,11 @@ TEST(PageControl, HiddenPagesKeepTheirPlace) {
 // Three tabs whose captions each take a share of a bar 400 pixels wide.
 void AddSharedTabs(PageControl& pages, double share) {
   pages.resize(400, 300);
-  const int letters = static_cast<int>(400 * share) / pages.tabBar()->fontMetrics().horizontalAdvance(QLatin1Char('W'));
+  const int letters = static_cast<int>(400 * share) /
+                      pages.tabBar()->fontMetrics().horizontalAdvance(QLatin1Char('W'));
   const QString caption(letters, QLatin1Char('W'));
-  for (const char* name : {"P1", "P2", "P3"}) pages.addNamedPage(QString::fromLatin1(name), caption);
+  for (const char* name : {"P1", "P2", "P3"})
+    pages.addNamedPage(QString::fromLatin1(name), caption);
 }
 
 TEST(PageControl, TabsThatDoNotFitWrapIntoRows) {
@@ -168,8 +174,10 @@ TEST(ImageButton, GlyphCellsBecomeNormalAndDisabledLooks) {
   ImageButton button;
   button.setGlyph(cells);
   EXPECT_EQ(button.iconSize(), QSize(16, 16));
-  EXPECT_EQ(button.icon().pixmap(16, 16, QIcon::Normal).toImage().pixelColor(8, 8), QColor(Qt::red));
-  EXPECT_EQ(button.icon().pixmap(16, 16, QIcon::Disabled).toImage().pixelColor(8, 8), QColor(Qt::gray));
+  EXPECT_EQ(button.icon().pixmap(16, 16, QIcon::Normal).toImage().pixelColor(8, 8),
+            QColor(Qt::red));
+  EXPECT_EQ(button.icon().pixmap(16, 16, QIcon::Disabled).toImage().pixelColor(8, 8),
+            QColor(Qt::gray));
 }
 
 }  // namespace

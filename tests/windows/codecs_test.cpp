@@ -61,10 +61,13 @@ TEST(XmlLiteDocument, EditsKeepEverythingElseAsItWas) {
   ASSERT_EQ(descriptions.size(), 1u);
   EXPECT_EQ(document->GetAttribute(descriptions[0], {kExif, "DateTimeOriginal"}),
             "2001-02-03T04:05:06");
-  document->SetAttribute(descriptions[0], {kExif, "DateTimeOriginal"}, "exif", "2012-12-12T12:12:12");
-  document->SetAttribute(descriptions[0], {"http://example.org/new/", "Note"}, "n", "a\tb\nc & \"d\"");
+  document->SetAttribute(descriptions[0], {kExif, "DateTimeOriginal"}, "exif",
+                         "2012-12-12T12:12:12");
+  document->SetAttribute(descriptions[0], {"http://example.org/new/", "Note"}, "n",
+                         "a\tb\nc & \"d\"");
   const std::string written = document->Serialize();
-  EXPECT_NE(written.find("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"), std::string::npos);
+  EXPECT_NE(written.find("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"),
+            std::string::npos);
   EXPECT_NE(written.find("<!-- kept -->"), std::string::npos);
   EXPECT_NE(written.find("e:DateTimeOriginal=\"2012-12-12T12:12:12\""), std::string::npos);
   // Tab and line feed as references, or a reader would turn them into spaces.
@@ -78,12 +81,8 @@ TEST(XmlLiteDocument, EditsKeepEverythingElseAsItWas) {
 
 TEST(XmlLiteDocument, RefusesMalformedTextAndDocumentTypes) {
   const char* cases[] = {
-      "",
-      "<a>",
-      "<a></b>",
-      "<a/><b/>",
-      "text only",
-      "<!DOCTYPE a [<!ENTITY e \"eeeeeeeeee\">]><a>&e;</a>",
+      "",         "<a>",       "<a></b>",
+      "<a/><b/>", "text only", "<!DOCTYPE a [<!ENTITY e \"eeeeeeeeee\">]><a>&e;</a>",
   };
   for (const char* text : cases) EXPECT_FALSE(XmlDocument::Parse(text)) << text;
 }

@@ -54,8 +54,8 @@ class WindowsFileSystem : public ::testing::Test {
 TEST_F(WindowsFileSystem, AttributesAreWrittenAndReadBackOnFilesAndFolders) {
   constexpr std::uint32_t kFileBits = kAttrReadOnly | kAttrHidden | kAttrSystem;
   constexpr std::uint32_t kFolderBits = kAttrHidden | kAttrSystem;
-  const std::uint32_t cases[] = {0, kAttrReadOnly, kAttrHidden, kAttrSystem | kAttrArchive,
-                                 kFileBits, 0};
+  const std::uint32_t cases[] = {
+      0, kAttrReadOnly, kAttrHidden, kAttrSystem | kAttrArchive, kFileBits, 0};
   const std::u16string file = Make("f.txt");
   const std::u16string folder = MakeFolder("d");
   for (const std::uint32_t bits : cases) {
@@ -120,7 +120,8 @@ TEST_F(WindowsFileSystem, EnumerationListsEntriesWithoutTheDotEntries) {
   EXPECT_EQ(Names(Native(dir_.path())), (std::set<std::u16string>{u"a.txt", u"sub"}));
   EXPECT_EQ(Names(IncludeTrailingDelimiter(Native(dir_.path()))),
             (std::set<std::u16string>{u"a.txt", u"sub"}));
-  EXPECT_FALSE(EnumerateFolder(Native(dir_ / "missing"), [](const DirectoryEntry&) { return true; }));
+  EXPECT_FALSE(
+      EnumerateFolder(Native(dir_ / "missing"), [](const DirectoryEntry&) { return true; }));
 }
 
 TEST_F(WindowsFileSystem, ContentsAreReplacedWholeAndPatchedInPlace) {

@@ -1,6 +1,8 @@
 #include "platform/handoff.h"
 
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <gtest/gtest.h>

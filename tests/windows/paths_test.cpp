@@ -104,8 +104,8 @@ TEST(WindowsPaths, CommandLinePathsAreMadeAbsoluteBelowTheirRoot) {
       {u"D:", u"D:\\"},
       {u"\\\\server\\share\\f", u"\\\\server\\share\\f"},
       {u"\\\\server\\share", u"\\\\server\\share\\"},
-      {u"\\x\\y", u"\\x\\y"},          // the system finds it on the current drive
-      {u"C:x", u"C:\\work\\C:x"},     // no such name: refused as missing, never guessed
+      {u"\\x\\y", u"\\x\\y"},      // the system finds it on the current drive
+      {u"C:x", u"C:\\work\\C:x"},  // no such name: refused as missing, never guessed
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AbsolutePath(c.path, u"C:\\work"), c.absolute)

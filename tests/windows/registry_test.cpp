@@ -16,7 +16,8 @@ class WindowsRegistry : public ::testing::Test {
  protected:
   WindowsRegistry() {
     std::random_device seed;
-    base_ = u"\\Software\\StampwiseTest\\" + AsciiToU16(std::to_string(seed()) + std::to_string(seed()));
+    base_ = u"\\Software\\StampwiseTest\\" +
+            AsciiToU16(std::to_string(seed()) + std::to_string(seed()));
   }
   ~WindowsRegistry() override { registry_->DeleteKey(base_); }
 
@@ -52,7 +53,8 @@ TEST_F(WindowsRegistry, ValuesKeepTheirTypesAndContents) {
 
   auto names = again->ValueNames();
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::u16string>{u"Blank", u"Empty", u"Hidden", u"MinDate", u"Name"}));
+  EXPECT_EQ(names,
+            (std::vector<std::u16string>{u"Blank", u"Empty", u"Hidden", u"MinDate", u"Name"}));
 }
 
 TEST_F(WindowsRegistry, KeysAreCreatedOnRequestAndDeletedWithEverythingBelow) {

@@ -28,11 +28,11 @@ bool SetNtfsAttributes(const char* path, std::uint32_t attributes) {
   const posix::XattrValue current = posix::ReadXattr({-1, path}, posix::kNtfsAttribName);
   const auto bits = posix::DecodeBigEndian(current.bytes, 4);
   if (!bits) return false;
-  const std::uint64_t wanted = (*bits & ~std::uint64_t{kNtfsSettableBits}) |
-                               (attributes & kNtfsSettableBits);
+  const std::uint64_t wanted =
+      (*bits & ~std::uint64_t{kNtfsSettableBits}) | (attributes & kNtfsSettableBits);
   if (wanted == *bits) return true;
-  return posix::WriteXattr({-1, path}, posix::kNtfsAttribName,
-                           posix::EncodeBigEndian(wanted, 4)) == 0;
+  return posix::WriteXattr({-1, path}, posix::kNtfsAttribName, posix::EncodeBigEndian(wanted, 4)) ==
+         0;
 }
 
 bool SetOwnerWritable(const char* path, const posix::EntryStatus& status, bool writable) {
@@ -53,8 +53,8 @@ bool SetDosAttributes(const char* path, std::string_view name, const posix::Entr
   std::uint32_t needs_record = requested & kDosOnlyBits;
   if (name.starts_with('.')) needs_record &= ~kAttrHidden;
 
-  const bool may_hold = (S_ISREG(status.mode) || S_ISDIR(status.mode)) &&
-                        !posix::UserXattrsUnsupported(status);
+  const bool may_hold =
+      (S_ISREG(status.mode) || S_ISDIR(status.mode)) && !posix::UserXattrsUnsupported(status);
   if (!may_hold) return needs_record == 0;
   const posix::XattrValue current = posix::ReadXattr({-1, path}, posix::kDosAttribName);
   if (current.status == posix::XattrStatus::Unsupported) {
@@ -90,8 +90,9 @@ bool SetFileAttributes(const std::u16string& path, std::uint32_t attributes) {
     return SetNtfsAttributes(native.c_str(), attributes);
   }
   const std::size_t slash = native.find_last_of('/');
-  const std::string_view name =
-      slash == std::string::npos ? std::string_view(native) : std::string_view(native).substr(slash + 1);
+  const std::string_view name = slash == std::string::npos
+                                    ? std::string_view(native)
+                                    : std::string_view(native).substr(slash + 1);
   // A name beginning with "." reads as hidden whatever is stored: it cannot be made visible,
   // and saying otherwise would report a change that did not happen.
   if (name.starts_with('.') && (attributes & kAttrHidden) == 0) return false;

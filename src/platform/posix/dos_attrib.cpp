@@ -93,7 +93,8 @@ std::optional<std::uint32_t> DecodeText(const std::vector<std::uint8_t>& bytes, 
 }
 
 void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  for (std::size_t i = 0; i < width; ++i)
+    out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 }  // namespace

@@ -87,7 +87,8 @@ std::optional<DirectoryEntry> FindEntry(const std::u16string& path) {
   const auto status = posix::StatEntry(AT_FDCWD, native.c_str());
   if (!status) return std::nullopt;
   const std::size_t slash = native.find_last_of('/');
-  const std::string parent = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  const std::string parent =
+      slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
   if (name.empty()) return std::nullopt;
   return posix::DescribeEntry(native.c_str(), StoredName(parent, name, *status), *status);

@@ -22,8 +22,9 @@ namespace stampwise::platform {
 namespace {
 
 // An item opened for its metadata, held open for reading; a link or an unreadable item is held
-// as a path-only descriptor and changed by its path, never followed. What the item is and where it lives is asked only by the steps that need it:
-// a change of the accessed and modified stamps alone needs nothing but the descriptor.
+// as a path-only descriptor and changed by its path, never followed. What the item is and where it
+// lives is asked only by the steps that need it: a change of the accessed and modified stamps alone
+// needs nothing but the descriptor.
 class PosixItemHandle final : public ItemHandle {
  public:
   PosixItemHandle(posix::UniqueFd fd, bool path_only, std::string path,
@@ -55,7 +56,8 @@ class PosixItemHandle final : public ItemHandle {
     const std::uint64_t wanted =
         compressed ? (*bits | kAttrCompressed) : (*bits & ~std::uint64_t{kAttrCompressed});
     if (wanted == *bits) return true;
-    if (posix::WriteXattr(Target(), posix::kNtfsAttribName, posix::EncodeBigEndian(wanted, 4)) != 0) {
+    if (posix::WriteXattr(Target(), posix::kNtfsAttribName, posix::EncodeBigEndian(wanted, 4)) !=
+        0) {
       return false;
     }
     // ntfs-3g accepts the bit on an existing file without compressing it; only a folder (whose

@@ -89,9 +89,9 @@ bool EncodeInto(const RgbImage& image, int quality, OutputBuffer& output) {
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(image.pixels.data()) +
-                   static_cast<std::size_t>(info.next_scanline) *
-                       static_cast<std::size_t>(image.width) * 3;
+    JSAMPROW row =
+        const_cast<JSAMPROW>(image.pixels.data()) +
+        static_cast<std::size_t>(info.next_scanline) * static_cast<std::size_t>(image.width) * 3;
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);

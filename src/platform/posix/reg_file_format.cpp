@@ -15,7 +15,7 @@ namespace {
 constexpr std::u16string_view kHeader = u"Windows Registry Editor Version 5.00";
 constexpr std::u16string_view kOldHeader = u"REGEDIT4";
 constexpr std::array<std::u16string_view, 7> kHives = {
-    u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE",  u"HKEY_CLASSES_ROOT",      u"HKEY_USERS",
+    u"HKEY_CURRENT_USER",   u"HKEY_LOCAL_MACHINE",    u"HKEY_CLASSES_ROOT", u"HKEY_USERS",
     u"HKEY_CURRENT_CONFIG", u"HKEY_PERFORMANCE_DATA", u"HKEY_DYN_DATA"};
 
 // Where a regedit export breaks a long hex line.
@@ -30,7 +30,8 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
 }
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
-  return text.size() >= prefix.size() && AsciiLower(text.substr(0, prefix.size())) == AsciiLower(prefix);
+  return text.size() >= prefix.size() &&
+         AsciiLower(text.substr(0, prefix.size())) == AsciiLower(prefix);
 }
 
 int HexDigit(char16_t c) {
@@ -70,7 +71,8 @@ Decoded DecodeFile(std::span<const std::uint8_t> bytes) {
   }
   const std::string_view plain(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   if (const std::optional<std::size_t> bad = FirstInvalidUtf8(plain)) {
-    const auto breaks = std::count(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
+    const auto breaks =
+        std::count(plain.begin(), plain.begin() + static_cast<std::ptrdiff_t>(*bad), '\n');
     return {std::nullopt, static_cast<std::size_t>(breaks) + 1};
   }
   return {FromUtf8(plain)};
@@ -243,7 +245,8 @@ class Parser {
     if (TrimBlanks(text).empty()) return bytes;
     while (true) {
       const std::size_t comma = text.find(u',');
-      const std::optional<std::uint32_t> byte = ParseHexNumber(TrimBlanks(text.substr(0, comma)), 2);
+      const std::optional<std::uint32_t> byte =
+          ParseHexNumber(TrimBlanks(text.substr(0, comma)), 2);
       if (!byte) return std::nullopt;
       bytes.push_back(static_cast<std::uint8_t>(*byte));
       if (comma == std::u16string_view::npos) return bytes;
@@ -316,10 +319,10 @@ void AppendValue(std::u16string& out, const RegValue& value) {
   }
   if (value.type == kRegDword && value.data.size() == 4) {
     char digits[16];
-    std::snprintf(digits, sizeof digits, "dword:%08x",
-                  static_cast<unsigned>(value.data[0] | (value.data[1] << 8) |
-                                        (value.data[2] << 16) |
-                                        (static_cast<std::uint32_t>(value.data[3]) << 24)));
+    std::snprintf(
+        digits, sizeof digits, "dword:%08x",
+        static_cast<unsigned>(value.data[0] | (value.data[1] << 8) | (value.data[2] << 16) |
+                              (static_cast<std::uint32_t>(value.data[3]) << 24)));
     AppendAscii(out, digits);
     return;
   }

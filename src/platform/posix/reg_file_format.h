@@ -23,7 +23,7 @@ struct RegValue {
 };
 
 struct RegKey {
-  std::u16string path;  // full, from the hive: "HKEY_CURRENT_USER\Software\Stampwise"
+  std::u16string path;           // full, from the hive: "HKEY_CURRENT_USER\Software\Stampwise"
   std::vector<RegValue> values;  // in the order they were written
 
   // Value names compare without regard to letter case.

@@ -239,7 +239,8 @@ class FileStore {
       // Writing now would replace settings that were never seen.
       writable_ = false;
       load_problem_ = u"The settings file " + shown_path_ + u" cannot be read (" +
-                      ErrorText(file.error) + u"); the default settings are used and none are saved.";
+                      ErrorText(file.error) +
+                      u"); the default settings are used and none are saved.";
       return;
     }
     RegParseResult parsed = ParseRegFile(file.bytes);
@@ -252,7 +253,8 @@ class FileStore {
                     parsed.problem.reason + u".";
     if (!writable_) return;
     if (const std::optional<std::string> aside = MoveAside(path_)) {
-      load_problem_ += u" It was kept as " + PathFromNative(*aside) + u"; the default settings are used.";
+      load_problem_ +=
+          u" It was kept as " + PathFromNative(*aside) + u"; the default settings are used.";
     } else {
       writable_ = false;
       load_problem_ += u" It could not be moved aside (" + ErrorText(errno) +

@@ -24,9 +24,7 @@ std::string ExpandComposites(std::string_view format) {
       case 'r': out += "%I:%M:%S %p"; break;
       case 'R': out += "%H:%M"; break;
       case 'T': out += "%H:%M:%S"; break;
-      default:
-        out.push_back('%');
-        out.push_back(conversion);
+      default: out.push_back('%'); out.push_back(conversion);
     }
   }
   return out;
@@ -62,8 +60,7 @@ char16_t SeparatorOf(const std::string& literal, char16_t fallback) {
   for (const char c : literal) {
     if (IsAsciiPunctuation(c)) return static_cast<char16_t>(c);
   }
-  const bool only_spaces =
-      !literal.empty() && literal.find_first_not_of(' ') == std::string::npos;
+  const bool only_spaces = !literal.empty() && literal.find_first_not_of(' ') == std::string::npos;
   return only_spaces ? u' ' : fallback;
 }
 
@@ -83,9 +80,13 @@ void ParseDate(std::string_view date_format, ShortDateTimeFormat& format) {
     char16_t field = 0;
     switch (token.conversion) {
       case 'd': field = u'D'; break;
-      case 'e': field = u'D'; format.day_padded = false; break;
+      case 'e':
+        field = u'D';
+        format.day_padded = false;
+        break;
       case 'm': field = u'M'; break;
-      case 'y': case 'Y': field = u'Y'; break;
+      case 'y':
+      case 'Y': field = u'Y'; break;
       case 0:
         if (order.size() == 1 && !separator_found) between += token.literal;
         continue;
@@ -108,7 +109,10 @@ void ParseTime(std::string_view time_format, ShortDateTimeFormat& format) {
   std::string between;
   for (const Token& token : Tokenize(time_format)) {
     switch (token.conversion) {
-      case 'H': case 'k': case 'I': case 'l':
+      case 'H':
+      case 'k':
+      case 'I':
+      case 'l':
         if (hour_seen) break;
         hour_seen = true;
         format.twelve_hour = token.conversion == 'I' || token.conversion == 'l';
@@ -119,7 +123,8 @@ void ParseTime(std::string_view time_format, ShortDateTimeFormat& format) {
         if (hour_seen && !minute_seen) format.time_separator = SeparatorOf(between, u':');
         minute_seen = true;
         break;
-      case 'p': case 'P': meridiem_seen = true; break;
+      case 'p':
+      case 'P': meridiem_seen = true; break;
       case 0:
         if (hour_seen && !minute_seen) between += token.literal;
         break;
@@ -190,7 +195,8 @@ std::u16string RenderShortDateTime(const ShortDateTimeFormat& format, const Cale
   return Render(format, time, false);
 }
 
-std::u16string RenderShortDateLongTime(const ShortDateTimeFormat& format, const CalendarTime& time) {
+std::u16string RenderShortDateLongTime(const ShortDateTimeFormat& format,
+                                       const CalendarTime& time) {
   return Render(format, time, true);
 }
 

@@ -40,7 +40,8 @@ std::u16string PathFromNative(std::string_view path) {
       utf::AppendUtf16(out, step.code_point);
     } else {
       for (std::size_t i = 0; i < step.length; ++i) {
-        out.push_back(static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(path[at + i])));
+        out.push_back(
+            static_cast<char16_t>(kEscapeBase + static_cast<unsigned char>(path[at + i])));
       }
     }
     at += step.length;

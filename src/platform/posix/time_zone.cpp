@@ -13,8 +13,13 @@ std::optional<CalendarTime> FileTimeToLocal(FileTime time) {
   if (!instant) return std::nullopt;
   tm local{};
   if (::localtime_r(&instant->tv_sec, &local) == nullptr) return std::nullopt;
-  return CalendarTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                      local.tm_min,         local.tm_sec,     static_cast<int>(instant->tv_nsec / 1'000'000)};
+  return CalendarTime{local.tm_year + 1900,
+                      local.tm_mon + 1,
+                      local.tm_mday,
+                      local.tm_hour,
+                      local.tm_min,
+                      local.tm_sec,
+                      static_cast<int>(instant->tv_nsec / 1'000'000)};
 }
 
 std::optional<FileTime> LocalToFileTime(const CalendarTime& local) {

@@ -51,13 +51,13 @@ std::u16string AskFileSystemTypeName(const char* path) {
   struct statfs info {};
   if (::statfs(path, &info) != 0) return {};
   static const std::map<std::uint64_t, const char*> kNames = {
-      {0xEF53, "ext4"},          {0x9123683E, "btrfs"},    {0x58465342, "xfs"},
-      {0x01021994, "tmpfs"},     {0x4D44, "vfat"},         {0x2011BAB0, "exfat"},
-      {0x65735546, "fuse"},      {0x6969, "nfs"},          {0xFF534D42, "cifs"},
-      {0xFE534D42, "smb2"},      {0x794C7630, "overlay"},  {0xF2F52010, "f2fs"},
-      {0x2FC12FC1, "zfs"},       {0x9660, "iso9660"},      {0x15013346, "udf"},
-      {0x73717368, "squashfs"},  {0x9FA0, "proc"},         {0x62656572, "sysfs"},
-      {0x5346544E, "ntfs"},      {0x7366746E, "ntfs3"},    {0x858458F6, "ramfs"},
+      {0xEF53, "ext4"},         {0x9123683E, "btrfs"},   {0x58465342, "xfs"},
+      {0x01021994, "tmpfs"},    {0x4D44, "vfat"},        {0x2011BAB0, "exfat"},
+      {0x65735546, "fuse"},     {0x6969, "nfs"},         {0xFF534D42, "cifs"},
+      {0xFE534D42, "smb2"},     {0x794C7630, "overlay"}, {0xF2F52010, "f2fs"},
+      {0x2FC12FC1, "zfs"},      {0x9660, "iso9660"},     {0x15013346, "udf"},
+      {0x73717368, "squashfs"}, {0x9FA0, "proc"},        {0x62656572, "sysfs"},
+      {0x5346544E, "ntfs"},     {0x7366746E, "ntfs3"},   {0x858458F6, "ramfs"},
       {0x01021997, "v9fs"}};
   const auto type = static_cast<std::uint64_t>(static_cast<std::uint32_t>(info.f_type));
   const auto found = kNames.find(type);
@@ -83,8 +83,7 @@ bool IsNtfsVolume(const char* path, const EntryStatus& status) {
 }
 
 bool UserXattrsUnsupported(const EntryStatus& status) {
-  return Cache().With(status,
-                      [](VolumeTraits& traits) { return traits.user_xattrs_unsupported; });
+  return Cache().With(status, [](VolumeTraits& traits) { return traits.user_xattrs_unsupported; });
 }
 
 void NoteUserXattrsUnsupported(const EntryStatus& status) {

@@ -36,8 +36,8 @@ ssize_t GetInFolder(int dir_fd, const char* name_in_dir, const char* name, void*
     return -1;
   }
   XattrArgs args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
-  const long got = ::syscall(kGetxattrat, dir_fd, name_in_dir, AT_SYMLINK_NOFOLLOW, name, &args,
-                             sizeof args);
+  const long got =
+      ::syscall(kGetxattrat, dir_fd, name_in_dir, AT_SYMLINK_NOFOLLOW, name, &args, sizeof args);
   // A sandbox may refuse a call it does not know with EPERM, which getxattr never gives for
   // the attributes read here.
   if (got < 0 && (errno == ENOSYS || errno == EPERM)) {
@@ -90,9 +90,8 @@ XattrValue ReadXattr(XattrTarget target, const char* name) {
 }
 
 int WriteXattr(XattrTarget target, const char* name, const std::vector<std::uint8_t>& bytes) {
-  const int result = target.fd >= 0
-                         ? ::fsetxattr(target.fd, name, bytes.data(), bytes.size(), 0)
-                         : ::lsetxattr(target.path, name, bytes.data(), bytes.size(), 0);
+  const int result = target.fd >= 0 ? ::fsetxattr(target.fd, name, bytes.data(), bytes.size(), 0)
+                                    : ::lsetxattr(target.path, name, bytes.data(), bytes.size(), 0);
   return result == 0 ? 0 : errno;
 }
 

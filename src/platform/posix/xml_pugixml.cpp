@@ -78,8 +78,8 @@ std::string PrefixFor(pugi::xml_node node, std::string_view ns, std::string_view
 class PugiXmlDocument final : public XmlDocument {
  public:
   bool Load(std::string_view text) {
-    const pugi::xml_parse_result result =
-        document_.load_buffer(text.data(), text.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_auto);
+    const pugi::xml_parse_result result = document_.load_buffer(
+        text.data(), text.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_auto);
     return result.status == pugi::status_ok && document_.document_element();
   }
 
@@ -96,8 +96,7 @@ class PugiXmlDocument final : public XmlDocument {
     return {};
   }
 
-  XmlElement AppendChild(XmlElement parent, const XmlName& name,
-                         std::string_view prefix) override {
+  XmlElement AppendChild(XmlElement parent, const XmlName& name, std::string_view prefix) override {
     pugi::xml_node child = Node(parent).append_child(pugi::node_element);
     const std::string bound = PrefixFor(child, name.ns, prefix);
     child.set_name((bound + ":" + std::string(name.local)).c_str());
@@ -109,8 +108,7 @@ class PugiXmlDocument final : public XmlDocument {
     node.parent().remove_child(node);
   }
 
-  std::optional<std::string> GetAttribute(XmlElement element,
-                                          const XmlName& name) const override {
+  std::optional<std::string> GetAttribute(XmlElement element, const XmlName& name) const override {
     const pugi::xml_attribute attribute = FindAttribute(Node(element), name);
     if (!attribute) return std::nullopt;
     return std::string(attribute.value());

@@ -12,8 +12,8 @@ std::u16string MapCase(std::u16string_view text, DWORD flags) {
   if (text.empty()) return {};
   const std::wstring source = win32::Wide(text);
   const int size = static_cast<int>(source.size());
-  const int needed =
-      LCMapStringEx(LOCALE_NAME_INVARIANT, flags, source.c_str(), size, nullptr, 0, nullptr, nullptr, 0);
+  const int needed = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, source.c_str(), size, nullptr, 0,
+                                   nullptr, nullptr, 0);
   if (needed <= 0) return std::u16string(text);
   std::wstring mapped(static_cast<std::size_t>(needed), L'\0');
   LCMapStringEx(LOCALE_NAME_INVARIANT, flags, source.c_str(), size, mapped.data(), needed, nullptr,

@@ -206,8 +206,8 @@ bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint
   for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
     temporary = path + u".stampwise-" + AsciiToU16(std::to_string(GetCurrentProcessId())) + u"-" +
                 AsciiToU16(std::to_string(calls++));
-    file = UniqueHandle(CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    file = UniqueHandle(CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
   }
   if (!file.valid()) return false;
   const bool written =

@@ -48,7 +48,8 @@ bool IsDriveRoot(std::u16string_view path) {
   const std::size_t length = DirectoryLength(path);
   if (length == 0) return false;
   const std::size_t last = length - 1;
-  const bool keeps_delimiter = path[last] == u':' || last == 0 || IsDelimiterOrColon(path[last - 1]);
+  const bool keeps_delimiter =
+      path[last] == u':' || last == 0 || IsDelimiterOrColon(path[last - 1]);
   return (keeps_delimiter ? length : last) == path.size();
 }
 
@@ -63,7 +64,8 @@ std::u16string RootPart(std::u16string_view path) {
     return IncludeTrailingDelimiter(path.substr(0, share));
   }
   // "\x" is x at the root of the current drive, which the system resolves.
-  if (!path.empty() && IsPathDelimiter(path[0]) && (path.size() == 1 || !IsPathDelimiter(path[1]))) {
+  if (!path.empty() && IsPathDelimiter(path[0]) &&
+      (path.size() == 1 || !IsPathDelimiter(path[1]))) {
     return std::u16string(path.substr(0, 1));
   }
   return {};

@@ -12,9 +12,7 @@ class ReadOnlyKey final : public RegistryKey {
  public:
   explicit ReadOnlyKey(std::unique_ptr<RegistryKey> key) : key_(std::move(key)) {}
 
-  RegistryValueType TypeOf(const std::u16string& name) const override {
-    return key_->TypeOf(name);
-  }
+  RegistryValueType TypeOf(const std::u16string& name) const override { return key_->TypeOf(name); }
   std::optional<std::uint32_t> ReadDword(const std::u16string& name) const override {
     return key_->ReadDword(name);
   }

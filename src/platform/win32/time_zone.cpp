@@ -22,7 +22,7 @@ std::optional<CalendarTime> FileTimeToLocal(FileTime time) {
   // The time-zone rule of the stamp's own date applies, not the offset in force today.
   if (!FileTimeToSystemTime(&file_time, &utc)) return std::nullopt;
   if (!SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local)) return std::nullopt;
-  return CalendarTime{local.wYear, local.wMonth,  local.wDay,         local.wHour,
+  return CalendarTime{local.wYear,   local.wMonth,  local.wDay,         local.wHour,
                       local.wMinute, local.wSecond, local.wMilliseconds};
 }
 

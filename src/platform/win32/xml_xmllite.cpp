@@ -189,8 +189,7 @@ class XmlLiteDocument final : public XmlDocument {
     return {};
   }
 
-  XmlElement AppendChild(XmlElement parent, const XmlName& name,
-                         std::string_view prefix) override {
+  XmlElement AppendChild(XmlElement parent, const XmlName& name, std::string_view prefix) override {
     Node* owner = AsNode(parent);
     auto child = std::make_unique<Node>();
     child->kind = Node::Kind::Element;
@@ -204,11 +203,11 @@ class XmlLiteDocument final : public XmlDocument {
   void RemoveElement(XmlElement element) override {
     Node* node = AsNode(element);
     auto& siblings = node->parent->children;
-    std::erase_if(siblings, [node](const std::unique_ptr<Node>& child) { return child.get() == node; });
+    std::erase_if(siblings,
+                  [node](const std::unique_ptr<Node>& child) { return child.get() == node; });
   }
 
-  std::optional<std::string> GetAttribute(XmlElement element,
-                                          const XmlName& name) const override {
+  std::optional<std::string> GetAttribute(XmlElement element, const XmlName& name) const override {
     const auto* attribute = FindAttribute(*AsNode(element), name);
     if (attribute == nullptr) return std::nullopt;
     return attribute->second;
@@ -272,8 +271,8 @@ CreateXmlReaderFunction ReaderFactory() {
   static const CreateXmlReaderFunction factory = [] {
     HMODULE module = LoadLibraryW(L"xmllite.dll");
     return module == nullptr ? nullptr
-                             : reinterpret_cast<CreateXmlReaderFunction>(
-                                   reinterpret_cast<void*>(GetProcAddress(module, "CreateXmlReader")));
+                             : reinterpret_cast<CreateXmlReaderFunction>(reinterpret_cast<void*>(
+                                   GetProcAddress(module, "CreateXmlReader")));
   }();
   return factory;
 }
@@ -282,8 +281,8 @@ bool XmlLiteDocument::Load(std::string_view text) {
   const CreateXmlReaderFunction create = ReaderFactory();
   if (create == nullptr || text.size() > 0x7FFFFFFF) return false;
   ComPtr<IStream> stream;
-  *stream.put() = SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()),
-                                    static_cast<UINT>(text.size()));
+  *stream.put() =
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(text.data()), static_cast<UINT>(text.size()));
   ComPtr<IXmlReader> reader;
   if (!stream || FAILED(create(__uuidof(IXmlReader), reader.put_void(), nullptr)) ||
       FAILED(reader->SetProperty(XmlReaderProperty_DtdProcessing, DtdProcessing_Prohibit)) ||

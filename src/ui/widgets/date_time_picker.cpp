@@ -16,7 +16,8 @@ namespace {
 // The short date form of the user's locale, always with a four-digit year.
 QString DateDisplayFormat() {
   QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-  if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+  if (!format.contains(QLatin1String("yyyy")))
+    format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
   return format;
 }
 

@@ -27,9 +27,13 @@ void ShowBox(QMessageBox::Icon icon, QWidget* parent, const QString& text) {
 
 }  // namespace
 
-void ShowInformationBox(QWidget* parent, const QString& text) { ShowBox(QMessageBox::Information, parent, text); }
+void ShowInformationBox(QWidget* parent, const QString& text) {
+  ShowBox(QMessageBox::Information, parent, text);
+}
 
-void ShowErrorBox(QWidget* parent, const QString& text) { ShowBox(QMessageBox::Critical, parent, text); }
+void ShowErrorBox(QWidget* parent, const QString& text) {
+  ShowBox(QMessageBox::Critical, parent, text);
+}
 
 void SetInformationBoxHandlerForTesting(std::function<void(const QString&)> handler) {
   TestHandler() = std::move(handler);

@@ -4,7 +4,9 @@
 
 namespace stampwise::ui {
 
-PageControl::PageControl(QWidget* parent) : QTabWidget(parent), bar_(new RowTabBar(this)) { setTabBar(bar_); }
+PageControl::PageControl(QWidget* parent) : QTabWidget(parent), bar_(new RowTabBar(this)) {
+  setTabBar(bar_);
+}
 
 QWidget* PageControl::addNamedPage(const QString& name, const QString& caption) {
   auto* page = new QWidget(this);

@@ -65,7 +65,8 @@ std::vector<std::pair<int, QRect>> RowTabBar::TabRects() const {
     for (const int index : row) {
       natural_before += tabSizeHint(index).width();
       const int right = natural > 0 ? width() * natural_before / natural : width();
-      rects.emplace_back(index, QRect(left, static_cast<int>(r) * row_height, right - left, row_height));
+      rects.emplace_back(index,
+                         QRect(left, static_cast<int>(r) * row_height, right - left, row_height));
       left = right;
     }
   }
@@ -118,9 +119,10 @@ void RowTabBar::paintEvent(QPaintEvent* event) {
                         : first       ? QStyleOptionTab::Beginning
                         : last        ? QStyleOptionTab::End
                                       : QStyleOptionTab::Middle;
-      option.selectedPosition = !first && *(at - 1) == currentIndex() ? QStyleOptionTab::PreviousIsSelected
-                                : !last && *(at + 1) == currentIndex() ? QStyleOptionTab::NextIsSelected
-                                                                       : QStyleOptionTab::NotAdjacent;
+      option.selectedPosition =
+          !first && *(at - 1) == currentIndex()  ? QStyleOptionTab::PreviousIsSelected
+          : !last && *(at + 1) == currentIndex() ? QStyleOptionTab::NextIsSelected
+                                                 : QStyleOptionTab::NotAdjacent;
     }
     return option;
   };
@@ -133,7 +135,8 @@ void RowTabBar::paintEvent(QPaintEvent* event) {
     }
     painter.drawControl(QStyle::CE_TabBarTab, option_for(index, rect));
   }
-  if (current_rect.isValid()) painter.drawControl(QStyle::CE_TabBarTab, option_for(currentIndex(), current_rect));
+  if (current_rect.isValid())
+    painter.drawControl(QStyle::CE_TabBarTab, option_for(currentIndex(), current_rect));
 }
 
 void RowTabBar::mousePressEvent(QMouseEvent* event) {

@@ -2,7 +2,8 @@
 
 namespace stampwise::ui {
 
-TriStateCheckBox::TriStateCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent) {
+TriStateCheckBox::TriStateCheckBox(const QString& caption, QWidget* parent)
+    : QCheckBox(caption, parent) {
   setTristate(true);
 }
 

@@ -99,8 +99,9 @@ TEST_F(AttributesWriteTest, RecordIsWrittenInTheSambaFormAndKeepsItsCreateTime) 
 }
 
 TEST_F(AttributesWriteTest, IgnoresTheBitsItDoesNotSet) {
-  ASSERT_TRUE(SetFileAttributes(U16(file_), kAttrArchive | kAttrCompressed | kAttrNotContentIndexed |
-                                                kAttrDirectory | kAttrReparsePoint));
+  ASSERT_TRUE(SetFileAttributes(U16(file_), kAttrArchive | kAttrCompressed |
+                                                kAttrNotContentIndexed | kAttrDirectory |
+                                                kAttrReparsePoint));
   EXPECT_EQ(Read(file_), kAttrArchive);
 }
 
@@ -159,8 +160,8 @@ TEST(AttributesWithoutXattrs, HiddenSystemArchiveFailWhereNothingCanStoreThem) {
   // Stamps still work there; the created time stays what the volume says.
   const auto handle = OpenItemHandle(U16(file));
   ASSERT_NE(handle, nullptr);
-  EXPECT_TRUE(handle->SetTimes(130'000'000'000'000'000, 132'000'000'000'000'000,
-                               133'000'000'000'000'000));
+  EXPECT_TRUE(
+      handle->SetTimes(130'000'000'000'000'000, 132'000'000'000'000'000, 133'000'000'000'000'000));
   EXPECT_EQ(FindEntry(U16(file))->modified, FileTime{133'000'000'000'000'000});
 }
 

@@ -135,12 +135,9 @@ TEST_F(ContentsTest, PatchOverwritesBytesInPlaceAndNeverGrowsTheFile) {
     std::string after;
   };
   const PatchCase cases[] = {
-      {3, "abc", true, "012abc6789"},
-      {0, "", true, "012abc6789"},
-      {8, "XY", true, "012abc67XY"},
-      {9, "XY", false, "012abc67XY"},
-      {11, "", false, "012abc67XY"},
-      {~std::uint64_t{0}, "X", false, "012abc67XY"},
+      {3, "abc", true, "012abc6789"}, {0, "", true, "012abc6789"},
+      {8, "XY", true, "012abc67XY"},  {9, "XY", false, "012abc67XY"},
+      {11, "", false, "012abc67XY"},  {~std::uint64_t{0}, "X", false, "012abc67XY"},
   };
   for (const PatchCase& c : cases) {
     EXPECT_EQ(PatchFileBytes(U16(file_), c.offset, Bytes(c.bytes)), c.accepted) << c.offset;

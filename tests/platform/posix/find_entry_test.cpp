@@ -89,10 +89,11 @@ TEST_F(FindEntryTest, ReadOnlyIsTheOwnersWritePermission) {
     mode_t mode;
     bool read_only;
   };
-  for (const ModeCase c : {ModeCase{0644, false}, ModeCase{0444, true}, ModeCase{0466, true},
-                           ModeCase{0200, false}}) {
+  for (const ModeCase c :
+       {ModeCase{0644, false}, ModeCase{0444, true}, ModeCase{0466, true}, ModeCase{0200, false}}) {
     ASSERT_EQ(::chmod((dir_ / "photo.jpg").c_str(), c.mode), 0);
-    EXPECT_EQ((Find("photo.jpg")->attributes & kAttrReadOnly) != 0, c.read_only) << std::oct << c.mode;
+    EXPECT_EQ((Find("photo.jpg")->attributes & kAttrReadOnly) != 0, c.read_only)
+        << std::oct << c.mode;
   }
   ASSERT_EQ(::chmod((dir_ / "album").c_str(), 0555), 0);
   EXPECT_EQ(Find("album")->attributes, kAttrDirectory | kAttrReadOnly);
@@ -116,7 +117,8 @@ TEST_F(FindEntryTest, TakesHiddenSystemAndArchiveFromDosAttrib) {
     std::uint32_t attributes;
   };
   const DosCase cases[] = {
-      {"text form", testing::Bytes(std::string("0x26\0", 5)), kAttrHidden | kAttrSystem | kAttrArchive},
+      {"text form", testing::Bytes(std::string("0x26\0", 5)),
+       kAttrHidden | kAttrSystem | kAttrArchive},
       {"record form", posix::EncodeDosAttrib({kAttrArchive, std::nullopt}), kAttrArchive},
       // Read-only comes from the permissions; compression and indexing are NTFS matters.
       {"bits that live elsewhere", testing::Bytes(std::string("0x2801\0", 7)), 0},
@@ -134,7 +136,8 @@ TEST_F(FindEntryTest, CreatedComesFromDosAttribWhenItHoldsOne) {
   struct statx born {};
   ASSERT_EQ(::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &born), 0);
   const FileTime birth = (born.stx_mask & STATX_BTIME) != 0
-                             ? kUnixEpoch + static_cast<FileTime>(born.stx_btime.tv_sec) * 10'000'000 +
+                             ? kUnixEpoch +
+                                   static_cast<FileTime>(born.stx_btime.tv_sec) * 10'000'000 +
                                    born.stx_btime.tv_nsec / 100
                              : kUnixEpoch + 16'000'000'000'000'000;
   EXPECT_EQ(Find("photo.jpg")->created, birth);
@@ -167,7 +170,8 @@ TEST_F(FindEntryTest, EnumerationDescribesEntriesAsFindEntryDoes) {
 
 TEST_F(FindEntryTest, EnumerationStopsWhenAskedAndRefusesWhatIsNoFolder) {
   int visits = 0;
-  EXPECT_TRUE(EnumerateFolder(U16(dir_.path()), [&](const DirectoryEntry&) { return ++visits < 2; }));
+  EXPECT_TRUE(
+      EnumerateFolder(U16(dir_.path()), [&](const DirectoryEntry&) { return ++visits < 2; }));
   EXPECT_EQ(visits, 2);
   visits = 0;
   const auto count = [&](const DirectoryEntry&) { return ++visits > 0; };

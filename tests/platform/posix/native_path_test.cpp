@@ -13,14 +13,10 @@ namespace {
 
 TEST(NativePath, EveryByteStringSurvivesTheRoundTrip) {
   const std::string names[] = {
-      "plain.jpg",
-      "caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg",
-      "latin1 caf\xE9.jpg",
-      "\xFF\xFE",
-      "truncated \xE2\x82",
-      "encoded surrogate \xED\xB2\x80",
-      "overlong \xC0\xAF",
-      std::string("\x80\x81\xBF\xC1\xF5", 5),
+      "plain.jpg",          "caf\xC3\xA9 \xF0\x9F\x93\xB7.jpg",
+      "latin1 caf\xE9.jpg", "\xFF\xFE",
+      "truncated \xE2\x82", "encoded surrogate \xED\xB2\x80",
+      "overlong \xC0\xAF",  std::string("\x80\x81\xBF\xC1\xF5", 5),
   };
   for (const std::string& name : names) {
     EXPECT_EQ(PathToNative(PathFromNative(name)), name) << name;

@@ -88,7 +88,8 @@ std::optional<bool> RunAsNobody(const std::function<bool()>& check) {
   if (::geteuid() != 0) return std::nullopt;
   return RunInChild([&] {
     constexpr uid_t kNobody = 65534;
-    if (::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0) {
+    if (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
       throw std::runtime_error("cannot become nobody");
     }
     return check();

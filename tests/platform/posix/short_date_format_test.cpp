@@ -32,8 +32,9 @@ TEST(ShortDateFormat, FollowsTheLocalesOrderSeparatorsAndClock) {
       {"de_DE", "%d.%m.%Y", "%T", u"", u"", evening, u"05.03.2026 21:05"},
       {"fi_FI", "%d.%m.%Y", "%H.%M.%S", u"", u"", morning, u"22.12.2026 10.15"},
       {"hu_HU", "%Y. %m. %d.", "%H:%M:%S", u"", u"", morning, u"2026.12.22 10:15"},
-      {"ja_JP", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92",
-       u"\u5348\u524D", u"\u5348\u5F8C", morning, u"2026/12/22 10:15"},
+      {"ja_JP", "%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5",
+       "%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", u"\u5348\u524D", u"\u5348\u5F8C", morning,
+       u"2026/12/22 10:15"},
       {"composite %D", "%D", "%R", u"", u"", morning, u"12/22/2026 10:15"},
       {"space padded day", "%e %m %Y", "%k:%M", u"", u"", evening, u"5 03 2026 21:05"},
       {"12-hour clock without AM/PM texts", "%d/%m/%Y", "%I:%M:%S %p", u"", u"", evening,
@@ -65,7 +66,8 @@ TEST(ShortDateFormat, LongTimeAddsTheSeconds) {
 
 TEST(ShortDateFormat, PortableLocaleGetsIsoForm) {
   EXPECT_EQ(RenderShortDateTime(IsoShortFormat(), {1601, 1, 1, 0, 0, 0, 0}), u"1601-01-01 00:00");
-  EXPECT_EQ(RenderShortDateTime(IsoShortFormat(), {2026, 12, 22, 9, 5, 59, 999}), u"2026-12-22 09:05");
+  EXPECT_EQ(RenderShortDateTime(IsoShortFormat(), {2026, 12, 22, 9, 5, 59, 999}),
+            u"2026-12-22 09:05");
 }
 
 TEST(ShortDateFormat, IncompleteDateFormatKeepsAFullDate) {

@@ -62,7 +62,8 @@ TEST(TimeZone, CoversTheWholeRangeOfTheDayCount) {
   EXPECT_EQ(FileTimeToLocal(0), (CalendarTime{1601, 1, 1, 0, 0, 0, 0}));
   EXPECT_EQ(LocalToFileTime({1601, 1, 1, 0, 0, 0, 0}), FileTime{0});
   EXPECT_EQ(LocalToFileTime({9999, 12, 31, 23, 59, 59, 0}), Utc(9999, 12, 31, 23, 59, 59));
-  EXPECT_EQ(FileTimeToLocal(Utc(9999, 12, 31, 23, 59, 59)), (CalendarTime{9999, 12, 31, 23, 59, 59, 0}));
+  EXPECT_EQ(FileTimeToLocal(Utc(9999, 12, 31, 23, 59, 59)),
+            (CalendarTime{9999, 12, 31, 23, 59, 59, 0}));
 }
 
 TEST(TimeZone, RefusesWhatNoFileTimeCanSay) {
