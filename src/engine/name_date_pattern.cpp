@@ -1,0 +1,65 @@
+#include "engine/name_date_pattern.h"
+
+namespace stampwise {
+
+namespace {
+
+// The years of the earliest and the latest stamp a file can hold.
+constexpr YearRange kStampYears{1601, 9999};
+
+bool IsAnyRun(const ShapeElement& element) { return element.kind == ShapeElement::Kind::kAnyRun; }
+
+}  // namespace
+
+NameDatePattern::NameDatePattern(std::u16string_view text)
+    : shape_(ParseShape(text, ShapeNotation::kUserPattern)) {
+  opens_with_any_ = IsAnyRun(shape_.front());
+  closes_with_any_ = IsAnyRun(shape_.back());
+  auto run_begin = shape_.begin();
+  for (auto it = shape_.begin(); it != shape_.end(); ++it) {
+    if (!IsAnyRun(*it)) continue;
+    if (it != run_begin) runs_.emplace_back(run_begin, it);
+    run_begin = it + 1;
+  }
+  if (run_begin != shape_.end()) runs_.emplace_back(run_begin, shape_.end());
+}
+
+std::optional<FileNameDate> NameDatePattern::Match(std::u16string_view name) const {
+  FieldValues values;
+  if (!MatchRuns(name, values)) return std::nullopt;
+  return ReadDate(values, kStampYears, false);
+}
+
+// Every run takes a fixed number of characters, so taking each middle run at the first place it
+// fits never loses a match that a later place would give: linear work per run.
+bool NameDatePattern::MatchRuns(std::u16string_view name, FieldValues& values) const {
+  std::size_t cursor = 0;
+  std::size_t end = name.size();
+  std::span<const std::span<const ShapeElement>> middle(runs_);
+  if (!opens_with_any_) {
+    const auto first = middle.front();
+    if (!FitsAt(first, name, 0, values)) return false;
+    cursor = FixedLength(first);
+    middle = middle.subspan(1);
+    if (middle.empty() && !closes_with_any_) return cursor == name.size();
+  }
+  if (!closes_with_any_ && !middle.empty()) {
+    const auto last = middle.back();
+    const std::size_t length = FixedLength(last);
+    if (length > end - cursor || !FitsAt(last, name, end - length, values)) return false;
+    end -= length;
+    middle = middle.first(middle.size() - 1);
+  }
+  for (const auto run : middle) {
+    const std::size_t length = FixedLength(run);
+    while (true) {
+      if (length > end - cursor) return false;
+      if (FitsAt(run, name, cursor, values)) break;
+      ++cursor;
+    }
+    cursor += length;
+  }
+  return true;
+}
+
+}  // namespace stampwise
