@@ -21,8 +21,9 @@ struct NameLayout {
   LayoutClock clock;
 };
 
-// The most specific first: the first layout that fits somewhere in a name is its reading. Dates
-// with dots are left out, as versions are written that way.
+// The most specific first: the first layout that fits somewhere in a name is its reading, and
+// when its numbers make no valid date and time the name holds none, rather than a plainer layout
+// reading part of them. Dates with dots are left out, as versions are written that way.
 constexpr std::array kNameLayouts{
     NameLayout{u"PXL_YYYYMMDD_hhmmssfff", LayoutClock::kUtc},  // Google Pixel
     NameLayout{u"YYYYMMDD_hhmmssfff", LayoutClock::kLocal},
@@ -41,8 +42,15 @@ constexpr std::array kNameLayouts{
 struct CompiledLayout {
   Shape shape;
   std::size_t length = 0;
+  std::size_t lead = 0;  // characters before the first field
   bool utc = false;
 };
+
+std::size_t LeadLength(const Shape& shape) {
+  std::size_t lead = 0;
+  while (lead < shape.size() && shape[lead].kind == ShapeElement::Kind::kLiteral) ++lead;
+  return lead;
+}
 
 const std::vector<CompiledLayout>& CompiledLayouts() {
   static const std::vector<CompiledLayout> layouts = [] {
@@ -50,7 +58,8 @@ const std::vector<CompiledLayout>& CompiledLayouts() {
     for (const NameLayout& layout : kNameLayouts) {
       Shape shape = ParseShape(layout.shape, ShapeNotation::kLayout);
       const std::size_t length = FixedLength(shape);
-      compiled.push_back({std::move(shape), length, layout.clock == LayoutClock::kUtc});
+      const std::size_t lead = LeadLength(shape);
+      compiled.push_back({std::move(shape), length, lead, layout.clock == LayoutClock::kUtc});
     }
     return compiled;
   }();
@@ -62,12 +71,16 @@ bool IsDigitAt(std::u16string_view text, std::size_t position) {
 }
 
 // A layout fits where its characters match and no digit stands right before or after it, so
-// that a longer number which merely holds a date is not read as one.
+// that a longer number which merely holds a date is not read as one. A field begins with a digit,
+// a quick test before the whole shape.
 std::optional<FileNameDate> ReadLayouts(std::u16string_view name) {
   for (const CompiledLayout& layout : CompiledLayouts()) {
     if (layout.length > name.size()) continue;
     for (std::size_t at = 0; at + layout.length <= name.size(); ++at) {
-      if ((at > 0 && IsDigitAt(name, at - 1)) || IsDigitAt(name, at + layout.length)) continue;
+      if (!IsDigitAt(name, at + layout.lead) || (at > 0 && IsDigitAt(name, at - 1)) ||
+          IsDigitAt(name, at + layout.length)) {
+        continue;
+      }
       FieldValues values;
       if (FitsAt(layout.shape, name, at, values)) return ReadDate(values, kLayoutYears, layout.utc);
     }

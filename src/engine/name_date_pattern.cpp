@@ -9,6 +9,13 @@ constexpr YearRange kStampYears{1601, 9999};
 
 bool IsAnyRun(const ShapeElement& element) { return element.kind == ShapeElement::Kind::kAnyRun; }
 
+// "*" takes whole characters: the run after it never begins with the second half of a pair of
+// code units, which a lone one in the pattern (an undecodable byte) would otherwise match.
+bool SplitsCharacter(std::u16string_view text, std::size_t position) {
+  return position > 0 && position < text.size() && text[position - 1] >= 0xD800 &&
+         text[position - 1] <= 0xDBFF && text[position] >= 0xDC00 && text[position] <= 0xDFFF;
+}
+
 }  // namespace
 
 NameDatePattern::NameDatePattern(std::u16string_view text)
@@ -46,7 +53,10 @@ bool NameDatePattern::MatchRuns(std::u16string_view name, FieldValues& values) c
   if (!closes_with_any_ && !middle.empty()) {
     const auto last = middle.back();
     const std::size_t length = FixedLength(last);
-    if (length > end - cursor || !FitsAt(last, name, end - length, values)) return false;
+    if (length > end - cursor || SplitsCharacter(name, end - length) ||
+        !FitsAt(last, name, end - length, values)) {
+      return false;
+    }
     end -= length;
     middle = middle.first(middle.size() - 1);
   }
@@ -54,7 +64,7 @@ bool NameDatePattern::MatchRuns(std::u16string_view name, FieldValues& values) c
     const std::size_t length = FixedLength(run);
     while (true) {
       if (length > end - cursor) return false;
-      if (FitsAt(run, name, cursor, values)) break;
+      if (!SplitsCharacter(name, cursor) && FitsAt(run, name, cursor, values)) break;
       ++cursor;
     }
     cursor += length;

@@ -112,6 +112,18 @@ TEST(DateFromFileName, UserPatternMatchesTheWholeNameBeforeTheLayouts) {
     EXPECT_EQ(Describe(DateFromFileName(AsciiToU16(c.name), &pattern)), c.expected)
         << c.pattern << " on " << c.name;
   }
+  // A lone half of a pair (an undecodable byte) never matches half of a real character.
+  const NameDatePattern lone_half(
+      u"*\xDC80"
+      u"DD.MM.YYYY");
+  EXPECT_EQ(Describe(DateFromFileName(u"\U0001F480"
+                                      u"04.07.2021",
+                                      &lone_half)),
+            kNone);
+  EXPECT_EQ(Describe(DateFromFileName(u"x\xDC80"
+                                      u"04.07.2021",
+                                      &lone_half)),
+            "2021-07-04");
 }
 
 TEST(NameDatePattern, RefusesAMalformedPatternWithTheReason) {
