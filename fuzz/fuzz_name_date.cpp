@@ -1,0 +1,9 @@
+#include <cstddef>
+#include <cstdint>
+
+#include "name_date_fuzz_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  stampwise::testing::RunNameDateInput({data, size});
+  return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// What the file-name date fuzz target does with one input; the regression test replays saved
+// inputs through it. The input is a pattern, a NUL byte and a name, or only a name.
+#include <cstdint>
+#include <span>
+
+namespace stampwise::testing {
+
+void RunNameDateInput(std::span<const std::uint8_t> input);
+
+}  // namespace stampwise::testing
