@@ -4,7 +4,7 @@
 
 #include "app/run/selection_text.h"
 #include "app/run/settings_source.h"
-#include "lang/language_file.h"
+#include "lang/language_choice.h"
 #include "lang/messages.h"
 #include "model/choice_lists.h"
 #include "model/constants.h"
@@ -21,7 +21,7 @@ namespace {
 // then the root object with its defaults.
 TData& StartModules() {
   SetStartTime(platform::LocalNow());
-  SetLanguageFile(LoadLanguageFile(u"messages.ini"));
+  SetLanguageFile(FindLanguageFile(UserLanguagePlaces()));
   BuildChoiceLists();
   KeepMessageTexts();
   return GlobalData();

@@ -2,7 +2,7 @@
 // selection, or with the selection text as its only parameter.
 #include <QApplication>
 
-#include "lang/language_file.h"
+#include "lang/language_choice.h"
 #include "lang/messages.h"
 #include "model/choice_lists.h"
 #include "model/constants.h"
@@ -26,7 +26,7 @@ namespace {
 // The module start-ups, in their order: start time, language file, choice lists, texts.
 void RunModuleStartups() {
   stampwise::SetStartTime(stampwise::platform::LocalNow());
-  stampwise::SetLanguageFile(stampwise::LoadLanguageFile(u"messages.ini"));
+  stampwise::SetLanguageFile(stampwise::FindLanguageFile(stampwise::UserLanguagePlaces()));
   stampwise::BuildChoiceLists();
   stampwise::KeepMessageTexts();
 }

@@ -1,7 +1,6 @@
 #include "platform/posix/registry_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include "platform/posix/reg_file_format.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/text.h"
+#include "platform/user_folders.h"
 
 namespace stampwise::platform::posix {
 
@@ -375,20 +375,6 @@ class FileRegistry final : public Registry {
   std::shared_ptr<FileStore> store_;
 };
 
-std::u16string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    return PathFromNative(home);
-  }
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr) {
-    return PathFromNative(found->pw_dir);
-  }
-  return u"/";
-}
-
 }  // namespace
 
 std::unique_ptr<Registry> OpenRegistryFile(const std::u16string& path, RegistryAccess access) {
@@ -399,15 +385,7 @@ std::u16string UserRegistryPath() {
   if (const char* named = std::getenv("STAMPWISE_REGISTRY"); named != nullptr && *named != '\0') {
     return PathFromNative(named);
   }
-  std::u16string config;
-  // A relative XDG_CONFIG_HOME is invalid and ignored.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    config = PathFromNative(xdg);
-  } else {
-    config = HomeFolder() + u"/.config";
-  }
-  while (config.size() > 1 && config.back() == u'/') config.pop_back();
-  return config + u"/Stampwise/settings.reg";
+  return UserConfigFolder() + u"/settings.reg";
 }
 
 }  // namespace stampwise::platform::posix
