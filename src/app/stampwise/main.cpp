@@ -2,6 +2,7 @@
 // selection, or with the selection text as its only parameter.
 #include <QApplication>
 
+#include "app/stampwise/qt_translations.h"
 #include "lang/language_choice.h"
 #include "lang/messages.h"
 #include "model/choice_lists.h"
@@ -23,10 +24,13 @@
 
 namespace {
 
-// The module start-ups, in their order: start time, language file, choice lists, texts.
-void RunModuleStartups() {
+// The module start-ups, in their order: start time, language file (and Qt's own texts in the
+// same language), choice lists, texts.
+void RunModuleStartups(QApplication& application) {
   stampwise::SetStartTime(stampwise::platform::LocalNow());
-  stampwise::SetLanguageFile(stampwise::FindLanguageFile(stampwise::UserLanguagePlaces()));
+  const stampwise::LanguagePlaces places = stampwise::UserLanguagePlaces();
+  stampwise::SetLanguageFile(stampwise::FindLanguageFile(places));
+  stampwise::InstallQtTranslations(application, places.locale);
   stampwise::BuildChoiceLists();
   stampwise::KeepMessageTexts();
 }
@@ -38,7 +42,7 @@ int main(int argc, char** argv) {
   // The application object comes first: even the start-up hint is a message box.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Stampwise"));
-  RunModuleStartups();
+  RunModuleStartups(application);
 
   std::vector<std::u16string> parameters;
   for (const std::string& argument : platform::CommandLineArguments(argc, argv)) {
