@@ -51,7 +51,8 @@ class XmlDocument {
   // Replaces everything inside the element by the text.
   virtual void SetText(XmlElement element, std::string_view text) = 0;
 
-  // The document as text, processing instructions and whitespace kept, no XML declaration added.
+  // The document as text, processing instructions and comments kept, and white space inside the
+  // root element; white space outside it is not kept. No XML declaration is added.
   virtual std::string Serialize() const = 0;
 };
 

@@ -66,6 +66,24 @@ TEST(XmpPacket, TextForSaving) {
   EXPECT_FALSE(packet.Changed());
 }
 
+TEST(XmpPacket, ChangedPacketIsWrittenTheSameByEveryBuild) {
+  // White space inside the packet's root element stays; outside it, padding included, it goes.
+  const std::string source = XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"",
+                                       "   <exif:Flash>\n   </exif:Flash>\n", 64);
+  const std::string expected =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\""
+      " xmlns:exif=\"http://ns.adobe.com/exif/1.0/\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\""
+      " xmlns:photoshop=\"http://ns.adobe.com/photoshop/1.0/\""
+      " exif:DateTimeOriginal=\"2021-07-04T09:15:00.005\">\n"
+      "   <exif:Flash>\n   </exif:Flash>\n"
+      "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>"
+      "<?xpacket end=\"w\"?>";
+  EXPECT_EQ(Updated(source, xwUpdateIfExists), expected);
+}
+
 TEST(XmpPacket, TrailingBlanksOfTheValueAreTrimmed) {
   const std::string with = XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"");
   EXPECT_TRUE(Has(Updated(with, xwUpdateIfExists, "2021-07-04T09:15:00.005   "),

@@ -66,8 +66,11 @@ TEST(XmlLiteDocument, EditsKeepEverythingElseAsItWas) {
   document->SetAttribute(descriptions[0], {"http://example.org/new/", "Note"}, "n",
                          "a\tb\nc & \"d\"");
   const std::string written = document->Serialize();
-  EXPECT_NE(written.find("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"),
-            std::string::npos);
+  // White space outside the root element goes, as in the Linux build.
+  EXPECT_EQ(written.find("<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                         "<x:xmpmeta"),
+            0u);
+  EXPECT_NE(written.find("</x:xmpmeta><?xpacket end=\"w\"?>"), std::string::npos);
   EXPECT_NE(written.find("<!-- kept -->"), std::string::npos);
   EXPECT_NE(written.find("e:DateTimeOriginal=\"2012-12-12T12:12:12\""), std::string::npos);
   // Tab and line feed as references, or a reader would turn them into spaces.

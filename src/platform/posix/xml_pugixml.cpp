@@ -78,6 +78,7 @@ std::string PrefixFor(pugi::xml_node node, std::string_view ns, std::string_view
 class PugiXmlDocument final : public XmlDocument {
  public:
   bool Load(std::string_view text) {
+    // White space outside the root element is not kept; the XmlLite backend drops it alike.
     const pugi::xml_parse_result result = document_.load_buffer(
         text.data(), text.size(), pugi::parse_full | pugi::parse_ws_pcdata, pugi::encoding_auto);
     return result.status == pugi::status_ok && document_.document_element();

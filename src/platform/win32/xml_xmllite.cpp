@@ -325,7 +325,12 @@ bool XmlLiteDocument::Load(std::string_view text) {
       case XmlNodeType_Text: node->kind = Node::Kind::Text; break;
       case XmlNodeType_CDATA: node->kind = Node::Kind::CData; break;
       case XmlNodeType_Comment: node->kind = Node::Kind::Comment; break;
-      case XmlNodeType_Whitespace: node->kind = Node::Kind::Whitespace; break;
+      case XmlNodeType_Whitespace:
+        // Dropped outside the root element, as pugixml drops it, so that both builds write a
+        // packet alike.
+        if (current == &root_) continue;
+        node->kind = Node::Kind::Whitespace;
+        break;
       case XmlNodeType_ProcessingInstruction:
         node->kind = Node::Kind::Instruction;
         reader->GetLocalName(&chars, &length);
