@@ -46,6 +46,18 @@ int main(int argc, char** argv) {
     tiff.Undefined(exif, 37500, note).fixed_offset = 400;
     tiffs.emplace_back("maker_note.tif", tiff.Build());
   }
+  for (const MakerNoteLayout layout : {MakerNoteLayout::Headerless, MakerNoteLayout::Nikon}) {
+    const bool nikon = layout == MakerNoteLayout::Nikon;
+    TiffComposer tiff(TEndianness::BigEndian);
+    const int exif = tiff.AddDirectory();
+    const int ifd1 = tiff.AddDirectory();
+    tiff.Ascii(exif, 36867, "2021:07:04 09:15:00", false);
+    AddMakerNotePastItsEnd(tiff, exif, 1200, layout, TEndianness::SmallEndian);
+    tiff.Pointer(0, 34665, exif);
+    tiff.Link(0, ifd1);
+    tiff.StripThumbnail(ifd1, 12, 9, 4, nikon);
+    tiffs.emplace_back(nikon ? "strips_nikon.tif" : "strips_note.tif", tiff.Build());
+  }
   {
     TiffComposer tiff;
     tiff.Ascii(0, 306, "2020:01:01 00:00:00");

@@ -1,5 +1,6 @@
 #include "photo/exif_data.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "photo/errors.h"
@@ -14,43 +15,6 @@ namespace {
 
 // Directories after IFD1 are not read.
 constexpr std::size_t kMainChainDirectories = 2;
-
-bool IsThumbnailPointerType(std::uint16_t type) {
-  return type == kTiffShort || type == kTiffLong || type == kTiffIfd;
-}
-
-// The JPEG data a thumbnail directory points to, or nothing when it is no JPEG.
-std::vector<std::uint8_t> FindThumbnail(const TTiffParser& parser,
-                                        const TFoundTiffDirectory& ifd1) {
-  const TTiffTagInfo* offset_entry = nullptr;
-  const TTiffTagInfo* length_entry = nullptr;
-  for (const TTiffTagInfo& entry : ifd1.Entries) {
-    if (entry.ID == kTagThumbnailOffset && !offset_entry) offset_entry = &entry;
-    if (entry.ID == kTagThumbnailLength && !length_entry) length_entry = &entry;
-  }
-  if (!offset_entry || offset_entry->ElementCount != 1 ||
-      !IsThumbnailPointerType(offset_entry->DataType)) {
-    return {};
-  }
-  const auto read_cardinal = [&](const TTiffTagInfo& entry) -> std::uint64_t {
-    const std::vector<std::uint8_t> value = parser.ReadValue(entry);
-    if (value.size() == 2) return ReadU16(value, MachineOrder());
-    if (value.size() == 4) return ReadU32(value, MachineOrder());
-    return 0;
-  };
-  const std::span<const std::uint8_t> stream = parser.Stream();
-  const std::uint64_t start = parser.Base() + read_cardinal(*offset_entry);
-  if (start >= stream.size()) return {};
-  std::uint64_t size = stream.size() - start;
-  if (length_entry && length_entry->ElementCount == 1 &&
-      IsThumbnailPointerType(length_entry->DataType)) {
-    const std::uint64_t length = read_cardinal(*length_entry);
-    if (length > 0 && length < size) size = length;
-  }
-  const auto data = stream.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
-  if (!HasJpegHeader(data)) return {};
-  return {data.begin(), data.end()};
-}
 
 const TTiffTagInfo* FindEntry(const TFoundTiffDirectory& directory, std::uint16_t id) {
   for (const TTiffTagInfo& entry : directory.Entries) {
@@ -89,7 +53,12 @@ bool TCustomExifData::Empty() const {
   for (int kind = 0; kind < kSectionCount; ++kind) {
     if (!sections_[static_cast<std::size_t>(kind)]->Empty()) return false;
   }
-  return thumbnail_.empty();
+  return thumbnail_.empty() && thumbnail_strips_.empty();
+}
+
+const SourceBytes& TCustomExifData::MakerNoteBytes() const {
+  Section(esMakerNote);
+  return maker_note_bytes_;
 }
 
 void TCustomExifData::Clear() {
@@ -99,10 +68,12 @@ void TCustomExifData::Clear() {
   offset_base_ = 0;
   xmp_.Clear();
   thumbnail_.clear();
+  thumbnail_strips_.clear();
   iptc_.clear();
   tiff_source_.clear();
   tiff_base_ = 0;
   maker_note_loaded_ = true;
+  maker_note_bytes_ = {};
   modified_ = false;
 }
 
@@ -170,7 +141,8 @@ void TCustomExifData::LoadTiff(std::span<const std::uint8_t> stream, std::size_t
   }
   if (chain.size() > 1) {
     sections_[esThumbnail]->Load(parser, chain[1]);
-    thumbnail_ = FindThumbnail(parser, chain[1]);
+    thumbnail_ = FindJpegThumbnail(parser, chain[1]);
+    thumbnail_strips_ = FindThumbnailStrips(parser, chain[1]);
   }
   const auto load_sub = [&](const TFoundTiffDirectory& parent, std::uint16_t pointer,
                             TExifSectionKind kind) -> std::optional<TFoundTiffDirectory> {
@@ -197,10 +169,23 @@ void TCustomExifData::LoadMakerNote() {
   if (!note || note->OriginalDataOffset == 0 || note->Data.empty()) return;
   try {
     const TTiffParser parser(tiff_source_, tiff_base_);
-    sections_[esMakerNote]->Load(
-        parser, ReadMakerNoteDirectory(parser, note->OriginalDataOffset, note->Data));
+    const FoundMakerNote found =
+        ReadMakerNoteDirectory(parser, note->OriginalDataOffset, note->Data);
+    TExifSection& section = *sections_[esMakerNote];
+    section.Load(found.parser, found.directory);
+    const ByteRange extent = MakerNoteExtent(
+        section, {note->OriginalDataOffset,
+                  std::uint64_t{note->OriginalDataOffset} + note->OriginalDataSize});
+    // A directory cut short by the end of the block has no next-directory offset there.
+    const std::uint64_t block_end = tiff_source_.size() - tiff_base_;
+    const auto bytes =
+        std::span(tiff_source_)
+            .subspan(tiff_base_ + static_cast<std::size_t>(extent.start),
+                     static_cast<std::size_t>(std::min(extent.end, block_end) - extent.start));
+    maker_note_bytes_ = {static_cast<std::uint32_t>(extent.start), {bytes.begin(), bytes.end()}};
   } catch (const ExifError&) {
     sections_[esMakerNote]->Clear();
+    maker_note_bytes_ = {};
   }
   tiff_source_.clear();
 }

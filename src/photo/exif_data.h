@@ -10,11 +10,18 @@
 #include "photo/byte_order.h"
 #include "photo/date_time_tag_value.h"
 #include "photo/exif_section.h"
+#include "photo/ifd1_thumbnail.h"
 #include "photo/jpeg_segments.h"
 #include "photo/xmp_packet.h"
 #include "platform/file_system.h"
 
 namespace stampwise {
+
+// Bytes of the source and where they began, relative to the TIFF header.
+struct SourceBytes {
+  std::uint32_t start = 0;
+  std::vector<std::uint8_t> bytes;
+};
 
 class TCustomExifData {
  public:
@@ -35,10 +42,15 @@ class TCustomExifData {
   std::size_t XMPSegmentSize() const { return xmp_segment_size_; }
   TXMPPacket& XMPPacket() { return xmp_; }
   const TXMPPacket& XMPPacket() const { return xmp_; }
+  // IFD1's thumbnail: JPEG data, or the strips of a TIFF-style one, kept as they are.
   const std::vector<std::uint8_t>& Thumbnail() const { return thumbnail_; }
+  const TiffStrips& ThumbnailStrips() const { return thumbnail_strips_; }
+  // The bytes a maker note and the values of its entries take, from the lowest to the highest:
+  // entries may point past the note's declared end. Empty without a readable maker note.
+  const SourceBytes& MakerNoteBytes() const;
   // The raw IPTC block that IFD0 carried, if any.
   const std::vector<std::uint8_t>& IPTC() const { return iptc_; }
-  // No tag in any section and no thumbnail.
+  // No tag in any section and no thumbnail of either kind.
   bool Empty() const;
 
   bool EnforceASCII = true;
@@ -80,11 +92,13 @@ class TCustomExifData {
   std::size_t xmp_segment_size_ = 0;
   TXMPPacket xmp_;
   std::vector<std::uint8_t> thumbnail_;
+  TiffStrips thumbnail_strips_;
   std::vector<std::uint8_t> iptc_;
   // The TIFF structure as loaded, for the maker note that is parsed on first use.
   std::vector<std::uint8_t> tiff_source_;
   std::size_t tiff_base_ = 0;
   bool maker_note_loaded_ = true;
+  SourceBytes maker_note_bytes_;
 };
 
 class TExifData final : public TCustomExifData {

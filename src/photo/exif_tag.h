@@ -10,6 +10,8 @@
 namespace stampwise {
 
 inline constexpr std::uint16_t kTagCompression = 259;
+inline constexpr std::uint16_t kTagStripOffsets = 273;
+inline constexpr std::uint16_t kTagStripByteCounts = 279;
 inline constexpr std::uint16_t kTagDateTime = 306;
 inline constexpr std::uint16_t kTagThumbnailOffset = 513;
 inline constexpr std::uint16_t kTagThumbnailLength = 514;

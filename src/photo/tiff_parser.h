@@ -46,6 +46,12 @@ class TTiffParser {
   std::size_t Base() const { return base_; }
   std::uint32_t FirstDirectoryOffset() const { return first_offset_; }
   std::span<const std::uint8_t> Stream() const { return stream_; }
+  // The same structure read in another byte order, for a maker note that has its own.
+  [[nodiscard]] TTiffParser InByteOrder(TEndianness order) const {
+    TTiffParser reordered = *this;
+    reordered.endianness_ = order;
+    return reordered;
+  }
 
   // The first max_count directories of the main chain.
   std::vector<TFoundTiffDirectory> MainChain(std::size_t max_count) const;

@@ -5,11 +5,27 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "photo/exif_tag.h"
 #include "photo/field_types.h"
 #include "photo/jpeg_segments.h"
 #include "platform/jpeg_codec.h"
 
 namespace stampwise::testing {
+namespace {
+
+using namespace std::string_literals;
+
+// The baseline TIFF tags an uncompressed RGB thumbnail is described with.
+constexpr std::uint16_t kTagImageWidth = 256;
+constexpr std::uint16_t kTagImageLength = 257;
+constexpr std::uint16_t kTagBitsPerSample = 258;
+constexpr std::uint16_t kTagPhotometric = 262;
+constexpr std::uint16_t kTagSamplesPerPixel = 277;
+constexpr std::uint16_t kTagRowsPerStrip = 278;
+constexpr std::uint16_t kUncompressed = 1;
+constexpr std::uint16_t kPhotometricRgb = 2;
+
+}  // namespace
 
 Bytes ToBytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -78,9 +94,66 @@ void TiffComposer::PlaceAt(int directory, std::uint32_t offset) {
 
 void TiffComposer::Thumbnail(int directory, const Bytes& jpeg) {
   directories_.at(static_cast<std::size_t>(directory)).thumbnail = jpeg;
-  Short(directory, 259, 6);
-  Long(directory, 513, 0);
-  Long(directory, 514, static_cast<std::uint32_t>(jpeg.size()));
+  Short(directory, kTagCompression, 6);
+  Long(directory, kTagThumbnailOffset, 0);
+  Long(directory, kTagThumbnailLength, static_cast<std::uint32_t>(jpeg.size()));
+}
+
+void TiffComposer::StripThumbnail(int directory, int width, int height, int rows_per_strip,
+                                  bool short_offsets) {
+  const Bytes pixels = StripPixels(width, height);
+  const std::size_t strip_size = static_cast<std::size_t>(width) * 3 * rows_per_strip;
+  std::vector<Bytes>& strips = directories_.at(static_cast<std::size_t>(directory)).strips;
+  Bytes counts;
+  for (std::size_t at = 0; at < pixels.size(); at += strip_size) {
+    const std::size_t size = std::min(strip_size, pixels.size() - at);
+    strips.emplace_back(pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                        pixels.begin() + static_cast<std::ptrdiff_t>(at + size));
+    const Bytes count = U32(static_cast<std::uint32_t>(size));
+    counts.insert(counts.end(), count.begin(), count.end());
+  }
+  const auto strip_count = static_cast<std::uint32_t>(strips.size());
+  Short(directory, kTagImageWidth, static_cast<std::uint16_t>(width));
+  Short(directory, kTagImageLength, static_cast<std::uint16_t>(height));
+  Bytes bits;
+  for (int sample = 0; sample < 3; ++sample) {
+    const Bytes eight = U16(8);
+    bits.insert(bits.end(), eight.begin(), eight.end());
+  }
+  Add(directory, {kTagBitsPerSample, kTiffShort, 3, bits});
+  Short(directory, kTagCompression, kUncompressed);
+  Short(directory, kTagPhotometric, kPhotometricRgb);
+  Add(directory, {kTagStripOffsets, short_offsets ? kTiffShort : kTiffLong, strip_count,
+                  Bytes((short_offsets ? 2 : 4) * strip_count, 0)});
+  Short(directory, kTagSamplesPerPixel, 3);
+  Short(directory, kTagRowsPerStrip, static_cast<std::uint16_t>(rows_per_strip));
+  Add(directory, {kTagStripByteCounts, kTiffLong, strip_count, counts});
+}
+
+void TiffComposer::Place(std::uint32_t offset, const Bytes& bytes) {
+  placed_.emplace_back(offset, bytes);
+}
+
+Bytes TiffComposer::DirectoryAt(std::uint32_t origin,
+                                const std::vector<ComposedEntry>& entries) const {
+  Bytes directory = U16(static_cast<std::uint16_t>(entries.size()));
+  Bytes values;
+  const std::size_t values_at = 2 + 12 * entries.size() + 4;
+  for (const ComposedEntry& entry : entries) {
+    Bytes field = entry.value;
+    if (entry.value.size() > 4) {
+      field = U32(static_cast<std::uint32_t>(origin + values_at + values.size()));
+      values.insert(values.end(), entry.value.begin(), entry.value.end());
+    }
+    field.resize(4, 0);
+    for (const Bytes& part : {U16(entry.id), U16(entry.type), U32(entry.count), field}) {
+      directory.insert(directory.end(), part.begin(), part.end());
+    }
+  }
+  const Bytes no_next = U32(0);
+  directory.insert(directory.end(), no_next.begin(), no_next.end());
+  directory.insert(directory.end(), values.begin(), values.end());
+  return directory;
 }
 
 Bytes TiffComposer::Build() const {
@@ -95,6 +168,7 @@ Bytes TiffComposer::Build() const {
         size += static_cast<std::uint32_t>(entry.value.size());
     }
     size += static_cast<std::uint32_t>(directory.thumbnail.size());
+    for (const Bytes& strip : directory.strips) size += static_cast<std::uint32_t>(strip.size());
     if (directory.fixed_offset) {
       offsets[i] = *directory.fixed_offset;
     } else {
@@ -114,13 +188,33 @@ Bytes TiffComposer::Build() const {
     const Directory& directory = directories_[i];
     std::size_t at = offsets[i];
     std::size_t value_at = at + 2 + 12 * directory.entries.size() + 4;
+    // The strips follow the values and the JPEG thumbnail.
+    std::size_t strip_at = value_at + directory.thumbnail.size();
+    for (const ComposedEntry& entry : directory.entries) {
+      if (entry.value.size() > 4 && !entry.fixed_offset) strip_at += entry.value.size();
+    }
+    Bytes strip_offsets;
+    const ComposedEntry* offsets_entry = nullptr;
+    for (const ComposedEntry& entry : directory.entries) {
+      if (entry.id == kTagStripOffsets) offsets_entry = &entry;
+    }
+    for (const Bytes& strip : directory.strips) {
+      const Bytes offset = offsets_entry && offsets_entry->type == kTiffShort
+                               ? U16(static_cast<std::uint16_t>(strip_at))
+                               : U32(static_cast<std::uint32_t>(strip_at));
+      strip_offsets.insert(strip_offsets.end(), offset.begin(), offset.end());
+      put(strip_at, strip);
+      strip_at += strip.size();
+    }
     put(at, U16(directory.declared_count.value_or(
                 static_cast<std::uint16_t>(directory.entries.size()))));
     at += 2;
     for (const ComposedEntry& entry : directory.entries) {
+      const bool strip_offsets_entry = entry.id == kTagStripOffsets && !directory.strips.empty();
       const Bytes value = entry.points_to >= 0
                               ? U32(offsets[static_cast<std::size_t>(entry.points_to)])
-                              : entry.value;
+                          : strip_offsets_entry ? strip_offsets
+                                                : entry.value;
       put(at, U16(entry.id));
       put(at + 2, U16(entry.type));
       put(at + 4, U32(entry.count));
@@ -145,12 +239,21 @@ Bytes TiffComposer::Build() const {
       // Point tag 513 at the thumbnail's bytes.
       std::size_t entry_at = offsets[i] + 2;
       for (const ComposedEntry& entry : directory.entries) {
-        if (entry.id == 513) put(entry_at + 8, U32(static_cast<std::uint32_t>(value_at)));
+        if (entry.id == kTagThumbnailOffset)
+          put(entry_at + 8, U32(static_cast<std::uint32_t>(value_at)));
         entry_at += 12;
       }
     }
   }
+  for (const auto& [offset, bytes] : placed_) put(offset, bytes);
   return out;
+}
+
+Bytes StripPixels(int width, int height) {
+  Bytes pixels(static_cast<std::size_t>(width) * height * 3);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>(i * 13 % 253);
+  return pixels;
 }
 
 Bytes Segment(std::uint8_t marker, const Bytes& data) {
@@ -255,6 +358,48 @@ Bytes PhotoshopDocument(const Bytes& tiff, std::string_view packet) {
               static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
   out.insert(out.end(), resources.begin(), resources.end());
   return out;
+}
+
+Bytes AddMakerNotePastItsEnd(TiffComposer& tiff, int exif, std::uint32_t at, MakerNoteLayout layout,
+                             TEndianness note_order) {
+  constexpr std::uint16_t kTagMake = 271;
+  TiffComposer note_values(note_order);
+  Bytes note;
+  std::vector<ComposedEntry> entries;
+  std::size_t declared = 0;
+  if (layout == MakerNoteLayout::Headerless) {
+    tiff.Ascii(0, kTagMake, "Canon");
+    entries = {
+        {0x0006, kTiffAscii, 14, ToBytes("IMG:PowerShot\0"s)},
+        {0x0007, kTiffAscii, 13, ToBytes("Firmware 1.0\0"s)},
+        {0x0009, kTiffAscii, 32, ToBytes("Owner past the note's end"s + std::string(7, '\0'))}};
+    note = TiffComposer(tiff.order()).DirectoryAt(at, entries);
+    declared = 2 + 12 * entries.size() + 4 + 14 + 13;
+  } else {
+    tiff.Ascii(0, kTagMake, "NIKON CORPORATION");
+    Bytes bit_depth;
+    for (const int value : {0, 1, 0, 12}) {
+      const Bytes word = note_values.U16(static_cast<std::uint16_t>(value));
+      bit_depth.insert(bit_depth.end(), word.begin(), word.end());
+    }
+    entries = {{0x0001, kTiffUndefined, 4, ToBytes("0210")},
+               {0x0004, kTiffAscii, 8, ToBytes("FINE   \0"s)},
+               {0x0e22, kTiffShort, 4, bit_depth}};
+    note = ToBytes("Nikon\0\x02\x10\0\0"s);
+    const Bytes header = ToBytes(note_order == TEndianness::SmallEndian ? "II" : "MM");
+    note.insert(note.end(), header.begin(), header.end());
+    for (const Bytes& part :
+         {note_values.U16(42), note_values.U32(8), note_values.DirectoryAt(8, entries)}) {
+      note.insert(note.end(), part.begin(), part.end());
+    }
+    declared = 10 + 8 + 2 + 12 * entries.size() + 4 + 8;
+  }
+  tiff.Undefined(exif, kTagMakerNote,
+                 Bytes(note.begin(), note.begin() + static_cast<std::ptrdiff_t>(declared)))
+      .fixed_offset = at;
+  const Bytes past_end(note.begin() + static_cast<std::ptrdiff_t>(declared), note.end());
+  tiff.Place(at + static_cast<std::uint32_t>(declared), past_end);
+  return past_end;
 }
 
 TiffComposer CameraTiff(TEndianness order) {

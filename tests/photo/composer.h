@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "photo/byte_order.h"
@@ -51,6 +52,15 @@ class TiffComposer {
   void PlaceAt(int directory, std::uint32_t offset);
   // IFD1 with tags 513 and 514 for a JPEG thumbnail.
   void Thumbnail(int directory, const Bytes& jpeg);
+  // An uncompressed RGB thumbnail of that width, stored as strips of rows_per_strip rows each
+  // after the directory's values; tag 273 is given their offsets.
+  void StripThumbnail(int directory, int width, int height, int rows_per_strip,
+                      bool short_offsets = false);
+  // Bytes placed at a fixed offset that no entry owns, such as values past a maker note's end.
+  void Place(std::uint32_t offset, const Bytes& bytes);
+  // A directory with no next link followed by its values, as it reads when it lies at origin
+  // (counted from whatever its value offsets count from).
+  Bytes DirectoryAt(std::uint32_t origin, const std::vector<ComposedEntry>& entries) const;
 
   Bytes Build() const;
   Bytes U16(std::uint16_t value) const;
@@ -63,9 +73,11 @@ class TiffComposer {
     std::optional<std::uint16_t> declared_count;
     std::optional<std::uint32_t> fixed_offset;
     Bytes thumbnail;
+    std::vector<Bytes> strips;
   };
   TEndianness order_;
   std::vector<Directory> directories_;
+  std::vector<std::pair<std::uint32_t, Bytes>> placed_;
 };
 
 Bytes Segment(std::uint8_t marker, const Bytes& data);
@@ -74,6 +86,9 @@ Bytes XmpSegment(std::string_view packet);
 // A packet with the given attributes on its rdf:Description and the given elements inside it.
 std::string XmpPacket(std::string_view attributes, std::string_view elements = "",
                       std::size_t padding = 0);
+
+// The pixels of an uncompressed strip thumbnail, as StripThumbnail stores them.
+Bytes StripPixels(int width, int height);
 
 // A real, decodable JPEG image of the given size with the segments placed right after FF D8,
 // in front of its own JFIF APP0 (which is left out when keep_jfif is false).
@@ -87,6 +102,16 @@ Bytes ReadFile(const std::string& path);
 
 // A Photoshop document whose image resources hold the EXIF structure and the XMP packet.
 Bytes PhotoshopDocument(const Bytes& tiff, std::string_view packet);
+
+enum class MakerNoteLayout {
+  Headerless,  // a directory with offsets from the TIFF header, as Canon and Minolta write it
+  Nikon,       // "Nikon" and a TIFF structure of its own, in note_order
+};
+// A camera's maker note at a fixed offset whose last value lies past the note's declared end,
+// as some cameras write them, with the camera's make added to IFD0 (before the EXIF pointer,
+// for readers that go by it). Returns the bytes past the end.
+Bytes AddMakerNotePastItsEnd(TiffComposer& tiff, int exif, std::uint32_t at, MakerNoteLayout layout,
+                             TEndianness note_order);
 
 // A typical camera layout: IFD0 with DateTime, the EXIF sub-directory with both other dates
 // and SubSecTimeOriginal, an interoperability directory, a GPS directory and a thumbnail.

@@ -122,6 +122,7 @@ void RunRewriteInput(std::span<const std::uint8_t> input) {
     TExifData again;
     Require(again.LoadFromStream(rewritten));
     Require(!had_original || again.DateTimeOriginal() == exif.DateTimeOriginal());
+    Require(again.ThumbnailStrips() == exif.ThumbnailStrips());
   } catch (const ExifError&) {
   }
 }

@@ -198,6 +198,31 @@ TEST_F(PhotoDateTest, JpegWhoseSegmentsStopBeforeTheImageIsNotWritten) {
   }
 }
 
+TEST_F(PhotoDateTest, StripThumbnailThatNoLongerFitsTheSegmentFailsTheWrite) {
+  // A description of that many characters fills the segment up to its last byte.
+  const auto tiff_with = [](std::size_t description) {
+    TiffComposer tiff;
+    const int exif = tiff.AddDirectory();
+    const int ifd1 = tiff.AddDirectory();
+    tiff.Ascii(0, 270, std::string(description, 'd'));
+    tiff.Ascii(0, kTagDateTime, "2004:01:01 00:00:00", false);
+    tiff.Pointer(0, kTagExifPointer, exif);
+    tiff.Link(0, ifd1);
+    tiff.Ascii(exif, kTagDateTimeOriginal, "2004:01:01 00:00:00", false);
+    tiff.StripThumbnail(ifd1, 160, 120, 16);
+    return tiff.Build();
+  };
+  const std::size_t room = kMaxSegmentDataSize - kExifHeader.size();
+  const Bytes tiff = tiff_with(room - tiff_with(0).size() - 1);
+  ASSERT_EQ(tiff.size(), room);
+  // The dates cannot be patched without their closing zeros, and gain them in the rewrite.
+  const Bytes contents = testing::MakeJpeg({testing::ExifSegment(tiff)});
+  TCurrent item = ItemWith(contents);
+  item.Photo = At(2021, 7, 4, 9, 15, 0);
+  EXPECT_FALSE(WritePhotoDate(item, TFile{}));
+  EXPECT_EQ(testing::ReadFile(path_), contents);
+}
+
 TEST_F(PhotoDateTest, WriteFailsForContentThatIsNoJpeg) {
   const Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
   TCurrent item = ItemWith(png);

@@ -6,12 +6,14 @@
 #include "photo/field_types.h"
 #include "photo/jpeg_segments.h"
 #include "photo/thumbnail.h"
+#include "photo/tiff_parser.h"
 #include "platform/jpeg_codec.h"
 
 namespace stampwise {
 namespace {
 
 using namespace std::string_literals;
+using testing::AddMakerNotePastItsEnd;
 using testing::Bytes;
 using testing::ExifSegment;
 using testing::MakeJpeg;
@@ -137,6 +139,156 @@ TEST(Rewrite, MakerNoteKeepsItsOffset) {
     EXPECT_EQ(kept->Data, note);
     if (grow) {
       EXPECT_EQ(after.Section(esGeneral).Find(270)->ElementCount, 1201);
+    }
+  }
+}
+
+TEST(Rewrite, MakerNoteValuesPastItsEndAreKept) {
+  struct Case {
+    const char* name;
+    TEndianness order;
+    testing::MakerNoteLayout layout;
+    TEndianness note_order;
+  };
+  using enum testing::MakerNoteLayout;
+  const Case cases[] = {
+      {"headerless, II", TEndianness::SmallEndian, Headerless, TEndianness::SmallEndian},
+      {"headerless, MM", TEndianness::BigEndian, Headerless, TEndianness::BigEndian},
+      {"Nikon MM in II", TEndianness::SmallEndian, Nikon, TEndianness::BigEndian},
+      {"Nikon II in MM", TEndianness::BigEndian, Nikon, TEndianness::SmallEndian},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TiffComposer tiff(c.order);
+    const int exif = tiff.AddDirectory();
+    const int ifd1 = tiff.AddDirectory();
+    tiff.Pointer(0, kTagExifPointer, exif);
+    tiff.Ascii(exif, kTagDateTimeOriginal, "2000:01:01 00:00:00", false);
+    tiff.Link(0, ifd1);
+    tiff.Thumbnail(ifd1, MakeJpeg({}, 8, 8));
+    const Bytes past_end = AddMakerNotePastItsEnd(tiff, exif, 1000, c.layout, c.note_order);
+    const Bytes source = MakeJpeg({ExifSegment(tiff.Build())});
+    TExifData before;
+    ASSERT_TRUE(before.LoadFromStream(source));
+    ASSERT_EQ(before.Section(esMakerNote).Tags().size(), 3u);
+    TExifData after;
+    ASSERT_TRUE(after.LoadFromStream(Rewrite(source)));
+    EXPECT_EQ(after.Section(esDetails).Find(kTagMakerNote)->OriginalDataOffset, 1000u);
+    const std::vector<TExifTag>& kept = after.Section(esMakerNote).Tags();
+    ASSERT_EQ(kept.size(), 3u);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_EQ(kept[i].Data, before.Section(esMakerNote).Tags()[i].Data) << "tag " << kept[i].ID;
+    }
+    const Bytes& note_bytes = after.MakerNoteBytes().bytes;
+    EXPECT_TRUE(std::equal(past_end.rbegin(), past_end.rend(), note_bytes.rbegin()));
+    EXPECT_EQ(after.Thumbnail(), before.Thumbnail());
+  }
+}
+
+// An uncompressed thumbnail of 40 by 30 pixels in four strips, as older cameras store it.
+TiffComposer StripThumbnailTiff(TEndianness order, bool short_offsets) {
+  TiffComposer tiff(order);
+  const int ifd1 = tiff.AddDirectory();
+  tiff.Ascii(0, 271, "EASTMAN KODAK COMPANY");
+  tiff.Ascii(0, kTagDateTime, "2000:01:01 00:00:00", false);
+  tiff.Link(0, ifd1);
+  tiff.StripThumbnail(ifd1, 40, 30, 8, short_offsets);
+  return tiff;
+}
+
+TEST(Rewrite, StripThumbnailIsCarriedAsItIs) {
+  struct Case {
+    const char* name;
+    TEndianness order;
+    bool short_offsets;
+  };
+  const Case cases[] = {
+      {"II, LONG offsets", TEndianness::SmallEndian, false},
+      {"MM, SHORT offsets", TEndianness::BigEndian, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes source =
+        MakeJpeg({ExifSegment(StripThumbnailTiff(c.order, c.short_offsets).Build())});
+    TExifData before;
+    ASSERT_TRUE(before.LoadFromStream(source));
+    ASSERT_EQ(before.ThumbnailStrips().size(), 4u);
+    ASSERT_EQ(before.ThumbnailStrips()[0], Bytes(testing::StripPixels(40, 8)));
+    const Bytes result = Rewrite(source);
+    TExifData after;
+    ASSERT_TRUE(after.LoadFromStream(result));
+    EXPECT_EQ(after.ThumbnailStrips(), before.ThumbnailStrips());
+    EXPECT_TRUE(after.Thumbnail().empty());
+    const TExifSection& ifd1 = after.Section(esThumbnail);
+    EXPECT_EQ(ifd1.Tags().size(), before.Section(esThumbnail).Tags().size());
+    for (const TExifTag& tag : before.Section(esThumbnail).Tags()) {
+      const TExifTag* written = ifd1.Find(tag.ID);
+      ASSERT_NE(written, nullptr) << "tag " << tag.ID;
+      EXPECT_EQ(written->DataType, tag.DataType) << "tag " << tag.ID;
+      // The compression tag too: strips are never re-encoded.
+      if (tag.ID != kTagStripOffsets) {
+        EXPECT_EQ(written->Data, tag.Data) << "tag " << tag.ID;
+      }
+    }
+    EXPECT_EQ(testing::ScanData(result), testing::ScanData(source));
+  }
+}
+
+TEST(Rewrite, JpegPointerBesideStripsThatFindsNoJpegIsDropped) {
+  TiffComposer tiff = StripThumbnailTiff(TEndianness::SmallEndian, false);
+  tiff.Long(1, kTagThumbnailOffset, 8);  // IFD0, no JPEG
+  tiff.Long(1, kTagThumbnailLength, 100);
+  TExifData after;
+  ASSERT_TRUE(after.LoadFromStream(Rewrite(MakeJpeg({ExifSegment(tiff.Build())}))));
+  EXPECT_EQ(after.ThumbnailStrips().size(), 4u);
+  EXPECT_EQ(after.Section(esThumbnail).Find(kTagThumbnailOffset), nullptr);
+  EXPECT_EQ(after.Section(esThumbnail).Find(kTagThumbnailLength), nullptr);
+}
+
+// Where a TIFF structure's directories and its values longer than 4 bytes begin, the images
+// of IFD1 included, each named for the error message.
+std::vector<std::pair<std::string, std::uint32_t>> ValueOffsets(const Bytes& jpeg) {
+  TJPEGHeaderParser walk(jpeg, Markers({kMarkerAPP1}));
+  const auto segment = walk.Next();
+  EXPECT_TRUE(segment && IsExifBlock(*segment));
+  const TTiffParser parser(segment->Data, ExifTiffStart(segment->Data));
+  std::vector<std::pair<std::string, std::uint32_t>> offsets;
+  std::vector<TFoundTiffDirectory> pending = parser.MainChain(2);
+  while (!pending.empty()) {
+    const TFoundTiffDirectory directory = std::move(pending.back());
+    pending.pop_back();
+    const std::string name = "directory " + std::to_string(directory.Index);
+    if (directory.Entries.empty()) continue;
+    offsets.emplace_back(name, directory.Entries.front().HeaderOffset - 2);
+    for (const TTiffTagInfo& entry : directory.Entries) {
+      const std::string tag = name + " tag " + std::to_string(entry.ID);
+      if (entry.DataSize() > 4) offsets.emplace_back(tag, entry.DataOffset);
+      if (entry.ID == kTagStripOffsets || entry.ID == kTagThumbnailOffset) {
+        const Bytes value = parser.ReadValue(entry);
+        const std::size_t width = entry.DataType == kTiffShort ? 2 : 4;
+        for (std::size_t at = 0; at < value.size(); at += width) {
+          const auto number = std::span(value).subspan(at);
+          offsets.emplace_back(tag + " image", width == 2 ? ReadU16(number, MachineOrder())
+                                                          : ReadU32(number, MachineOrder()));
+        }
+      }
+      if (auto sub = parser.OpenSubDirectory(entry)) pending.push_back(std::move(*sub));
+    }
+  }
+  return offsets;
+}
+
+TEST(Rewrite, DirectoriesAndValuesStartOnWordBoundaries) {
+  for (const TEndianness order : {TEndianness::SmallEndian, TEndianness::BigEndian}) {
+    TiffComposer camera = testing::CameraTiff(order);
+    camera.Ascii(0, 270, "odd");  // 4 bytes: inline
+    camera.Ascii(0, 305, "Stampwise 1.0");
+    const Bytes strips = StripThumbnailTiff(order, false).Build();
+    for (const Bytes& tiff : {camera.Build(), strips}) {
+      const Bytes result = Rewrite(MakeJpeg({ExifSegment(tiff)}));
+      const auto offsets = ValueOffsets(result);
+      EXPECT_GT(offsets.size(), 8u);
+      for (const auto& [name, offset] : offsets) EXPECT_EQ(offset % 2, 0u) << name;
     }
   }
 }
