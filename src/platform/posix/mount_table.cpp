@@ -15,23 +15,6 @@ namespace {
 
 bool IsOctal(char c) { return c >= '0' && c <= '7'; }
 
-// The fifth field of each line is the mount point.
-std::vector<std::string> ParseMountPoints(std::string_view table) {
-  std::vector<std::string> points;
-  while (!table.empty()) {
-    const std::size_t end = table.find('\n');
-    std::string_view line = table.substr(0, end);
-    table = end == std::string_view::npos ? std::string_view{} : table.substr(end + 1);
-    for (int field = 0; field < 4 && !line.empty(); ++field) {
-      const std::size_t space = line.find(' ');
-      line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
-    }
-    const std::string_view point = line.substr(0, line.find(' '));
-    if (!point.empty()) points.push_back(DecodeMountField(point));
-  }
-  return points;
-}
-
 bool IsComponentPrefix(std::string_view prefix, std::string_view path) {
   if (prefix == "/") return !path.empty() && path.front() == '/';
   return path.substr(0, prefix.size()) == prefix &&
@@ -44,11 +27,7 @@ class MountTable {
   std::string MountPointOf(std::string_view path) {
     const std::lock_guard lock(mutex_);
     Refresh();
-    std::string best = "/";
-    for (const std::string& point : points_) {
-      if (point.size() > best.size() && IsComponentPrefix(point, path)) best = point;
-    }
-    return best;
+    return MountPointAmong(points_, path);
   }
 
  private:
@@ -81,6 +60,30 @@ class MountTable {
 };
 
 }  // namespace
+
+std::vector<std::string> ParseMountPoints(std::string_view table) {
+  std::vector<std::string> points;
+  while (!table.empty()) {
+    const std::size_t end = table.find('\n');
+    std::string_view line = table.substr(0, end);
+    table = end == std::string_view::npos ? std::string_view{} : table.substr(end + 1);
+    for (int field = 0; field < 4 && !line.empty(); ++field) {
+      const std::size_t space = line.find(' ');
+      line = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+    }
+    const std::string_view point = line.substr(0, line.find(' '));
+    if (!point.empty()) points.push_back(DecodeMountField(point));
+  }
+  return points;
+}
+
+std::string MountPointAmong(const std::vector<std::string>& points, std::string_view path) {
+  std::string best = "/";
+  for (const std::string& point : points) {
+    if (point.size() > best.size() && IsComponentPrefix(point, path)) best = point;
+  }
+  return best;
+}
 
 std::string DecodeMountField(std::string_view field) {
   std::string out;
