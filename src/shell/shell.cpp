@@ -16,7 +16,7 @@ constexpr std::size_t kScanStart = 2;  // after the verb digit and the separator
 
 bool IsDecimalDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::string Quoted(const std::u16string& text) {
+std::string Quoted(std::u16string_view text) {
   constexpr std::size_t kShown = 60;
   std::string shown = ToUtf8(text.substr(0, kShown));
   if (text.size() > kShown) shown += "...";
@@ -24,6 +24,31 @@ std::string Quoted(const std::u16string& text) {
 }
 
 }  // namespace
+
+SelectionParts SplitSelectionText(std::u16string_view text) {
+  if (text.empty() || !IsDecimalDigit(text.front())) {
+    throw SelectionError("The selection " + Quoted(text) + " does not begin with a command digit");
+  }
+  SelectionParts parts;
+  parts.verb = text.front() - u'0';
+
+  std::size_t item_start = kScanStart;
+  if (parts.verb == 1) {
+    const std::size_t bar = text.find(kItemEnd, kScanStart);
+    if (bar == std::u16string_view::npos || bar == kScanStart) {
+      throw SelectionError("The selection " + Quoted(text) +
+                           " names no picked item closed by a vertical bar");
+    }
+    parts.picked = text.substr(kScanStart, bar - kScanStart);
+    item_start = bar + 1;
+  }
+  for (std::size_t bar = text.find(kItemEnd, item_start); bar != std::u16string_view::npos;
+       bar = text.find(kItemEnd, item_start)) {
+    if (bar > item_start) parts.items.emplace_back(text.substr(item_start, bar - item_start));
+    item_start = bar + 1;
+  }
+  return parts;
+}
 
 TShell::TShell()
     : folder_root_(
@@ -36,33 +61,12 @@ void TShell::Analyse() { Analyse(GlobalData().Current); }
 void TShell::Analyse(TCurrent& scratch) {
   file_num_ = 0;
   folder_num_ = 0;
-  const std::u16string& text = WMCopyData;
-
-  if (text.empty() || !IsDecimalDigit(text.front())) {
-    throw SelectionError("The selection " + Quoted(text) + " does not begin with a command digit");
-  }
-  const std::int32_t verb = text.front() - u'0';
-
-  std::size_t item_start = kScanStart;
-  if (verb == 1) {
-    const std::size_t bar = text.find(kItemEnd, kScanStart);
-    if (bar == std::u16string::npos || bar == kScanStart) {
-      throw SelectionError("The selection " + Quoted(text) +
-                           " names no picked item closed by a vertical bar");
-    }
-    picked_ = text.substr(kScanStart, bar - kScanStart);
-    item_start = bar + 1;
-  }
-  verb_ = verb;
-
-  // Text after the last bar is ignored; an empty item (two bars in a row) names nothing.
-  for (std::size_t bar = text.find(kItemEnd, item_start); bar != std::u16string::npos;
-       bar = text.find(kItemEnd, item_start)) {
-    if (bar > item_start) {
-      items_.push_back(text.substr(item_start, bar - item_start));
-      AnalyseItem(items_.back(), scratch);
-    }
-    item_start = bar + 1;
+  SelectionParts parts = SplitSelectionText(WMCopyData);
+  if (parts.verb == 1) picked_ = std::move(parts.picked);
+  verb_ = parts.verb;
+  for (std::u16string& item : parts.items) {
+    items_.push_back(std::move(item));
+    AnalyseItem(items_.back(), scratch);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "model/records.h"
 
@@ -16,6 +17,18 @@ class SelectionError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A selection text split into its parts, in text order.
+struct SelectionParts {
+  std::int32_t verb = -1;
+  std::u16string picked;  // verb 1 only
+  TStringList items;
+};
+
+// Throws SelectionError for a text without a leading digit and for a verb-1 text whose picked
+// path is empty or not closed by a bar. Text after the last bar is ignored, and empty items (two
+// bars in a row) name nothing and are skipped.
+SelectionParts SplitSelectionText(std::u16string_view text);
 
 class TShellData {
  public:
@@ -51,9 +64,8 @@ class TShell {
 
   std::u16string WMCopyData;
 
-  // Splits and analyses WMCopyData; throws SelectionError for a text without a leading digit
-  // and for a verb-1 text whose picked path is empty or not closed by a bar. Empty items (two
-  // bars in a row) name nothing and are skipped. scratch receives each item's snapshot.
+  // Splits WMCopyData (throwing as SplitSelectionText does) and analyses its items; scratch
+  // receives each item's snapshot.
   void Analyse(TCurrent& scratch);
   // The same with the Current object of GlobalData as scratch space.
   void Analyse();
