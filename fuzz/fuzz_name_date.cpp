@@ -1,7 +1,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "name_date_fuzz_input.h"
+#include "engine/name_date_fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   stampwise::testing::RunNameDateInput({data, size});

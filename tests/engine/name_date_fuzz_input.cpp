@@ -1,4 +1,4 @@
-#include "name_date_fuzz_input.h"
+#include "engine/name_date_fuzz_input.h"
 
 #include <optional>
 #include <string>
@@ -16,11 +16,6 @@ namespace {
 constexpr TDateTime kCurrent = 44381.385416724537;  // 2021-07-04 09:15:00.005
 constexpr YearRange kLayoutYears{1980, 2099};
 constexpr YearRange kPatternYears{1601, 9999};
-
-// A broken promise of the code under test: crash, so the fuzzer keeps the input.
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // The same shape in the filters' wildcard language, an independent matcher.
 std::u16string AsWildcard(const Shape& shape) {

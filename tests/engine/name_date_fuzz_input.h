@@ -1,8 +1,10 @@
 #pragma once
-// What the file-name date fuzz target does with one input; the regression test replays saved
-// inputs through it. The input is a pattern, a NUL byte and a name, or only a name.
+// What the file-name date fuzz target does with one input: a pattern, a NUL byte and a name, or
+// only a name.
 #include <cstdint>
 #include <span>
+
+#include "fuzz/fuzz_target.h"
 
 namespace stampwise::testing {
 

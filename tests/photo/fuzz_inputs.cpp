@@ -1,4 +1,4 @@
-#include "fuzz_inputs.h"
+#include "photo/fuzz_inputs.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,11 +18,6 @@ namespace stampwise::testing {
 namespace {
 
 constexpr TDateTime kDate = 44381.385416724537;  // 2021-07-04 09:15:00.005
-
-// A broken promise of the code under test: crash, so the fuzzer keeps the input.
-void Require(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // One file per process, so that runs in parallel do not meet; removed when the process ends.
 class ScratchFile {
@@ -158,14 +153,12 @@ void RunPatchInput(std::span<const std::uint8_t> input) {
           ToMilliseconds(again.DateTimeOriginal()) == ToMilliseconds(kDate) - 5);
 }
 
-InputRunner RunnerFor(std::string_view target) {
-  if (target == "fuzz_segments") return RunSegmentsInput;
-  if (target == "fuzz_tiff") return RunTiffInput;
-  if (target == "fuzz_jpeg_load") return RunJpegLoadInput;
-  if (target == "fuzz_xmp") return RunXmpInput;
-  if (target == "fuzz_rewrite") return RunRewriteInput;
-  if (target == "fuzz_patch") return RunPatchInput;
-  return nullptr;
+std::span<const FuzzTarget> PhotoFuzzTargets() {
+  static constexpr FuzzTarget kTargets[] = {
+      {"fuzz_segments", RunSegmentsInput},  {"fuzz_tiff", RunTiffInput},
+      {"fuzz_jpeg_load", RunJpegLoadInput}, {"fuzz_xmp", RunXmpInput},
+      {"fuzz_rewrite", RunRewriteInput},    {"fuzz_patch", RunPatchInput}};
+  return kTargets;
 }
 
 }  // namespace stampwise::testing

@@ -1,8 +1,9 @@
 #pragma once
-// What each fuzz target does with one input; the regression test replays saved inputs through it.
+// What each photo fuzz target does with one input.
 #include <cstdint>
 #include <span>
-#include <string_view>
+
+#include "fuzz/fuzz_target.h"
 
 namespace stampwise::testing {
 
@@ -15,8 +16,7 @@ void RunRewriteInput(std::span<const std::uint8_t> input);
 // the patch was refused, it is byte for byte the input.
 void RunPatchInput(std::span<const std::uint8_t> input);
 
-// The runner for a fuzz target's name ("fuzz_xmp" and so on); null for an unknown name.
-using InputRunner = void (*)(std::span<const std::uint8_t>);
-InputRunner RunnerFor(std::string_view target);
+// Every photo target, by name ("fuzz_xmp" and so on).
+std::span<const FuzzTarget> PhotoFuzzTargets();
 
 }  // namespace stampwise::testing
