@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "platform/text.h"
+
 namespace stampwise::platform::posix {
 namespace {
 
@@ -76,6 +78,25 @@ TEST(RegFileFormat, NamesWithLineBreaksAreRefused) {
   EXPECT_FALSE(IsValidKeyPath(u"HKEY_CURRENT_USER\\\\Software"));
   EXPECT_FALSE(IsValidValueName(u"a\r"));
   EXPECT_TRUE(IsValidValueName(u"!NameInclude"));
+}
+
+// Each level of a key is a key of its own, with its whole path: a file nesting a key deeper than
+// the registry's 512 levels would take memory by the square of its length (4 GB for 64 KB).
+TEST(RegFileFormat, KeysDeeperThanTheRegistryHoldsAreRefused) {
+  std::u16string deepest(u"HKEY_CURRENT_USER");
+  for (int level = 2; level <= 512; ++level) deepest += u"\\k";
+  EXPECT_TRUE(IsValidKeyPath(deepest));
+  EXPECT_FALSE(IsValidKeyPath(deepest + u"\\k"));
+
+  const std::string line = "[" + ToUtf8(deepest) + "]\n";
+  const RegParseResult deepest_file = ParseRegFile(Utf8("REGEDIT4\n" + line));
+  ASSERT_TRUE(deepest_file.tree);
+  EXPECT_NE(deepest_file.tree->Find(deepest), nullptr);
+  const RegParseResult deeper_file =
+      ParseRegFile(Utf8("REGEDIT4\n" + line + "[" + ToUtf8(deepest) + "\\k]\n"));
+  EXPECT_FALSE(deeper_file.tree);
+  EXPECT_EQ(deeper_file.problem.line, 3u);
+  EXPECT_EQ(deeper_file.problem.reason, u"a key nested deeper than 512 levels");
 }
 
 TEST(RegTree, SubtreesFollowTheirKey) {

@@ -18,6 +18,10 @@ constexpr std::array<std::u16string_view, 7> kHives = {
     u"HKEY_CURRENT_USER",   u"HKEY_LOCAL_MACHINE",    u"HKEY_CLASSES_ROOT", u"HKEY_USERS",
     u"HKEY_CURRENT_CONFIG", u"HKEY_PERFORMANCE_DATA", u"HKEY_DYN_DATA"};
 
+// The registry holds no key nested deeper; each level is a key of its own with its whole path, so
+// deeper paths would cost memory by the square of their length.
+constexpr std::size_t kMaxKeyLevels = 512;
+
 // Where a regedit export breaks a long hex line.
 constexpr std::size_t kHexLineWidth = 77;
 
@@ -27,6 +31,10 @@ std::u16string_view TrimBlanks(std::u16string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
+}
+
+std::size_t KeyLevels(std::u16string_view path) {
+  return static_cast<std::size_t>(std::count(path.begin(), path.end(), u'\\')) + 1;
 }
 
 bool StartsWithNoCase(std::u16string_view text, std::u16string_view prefix) {
@@ -149,6 +157,7 @@ class Parser {
     std::u16string_view path = line.substr(1, line.size() - 2);
     const bool deletion = !path.empty() && path.front() == u'-';
     if (deletion) path.remove_prefix(1);
+    if (KeyLevels(path) > kMaxKeyLevels) return Problem(u"a key nested deeper than 512 levels");
     if (!IsValidKeyPath(path)) return Problem(u"an empty key name");
     const std::u16string_view hive = path.substr(0, path.find(u'\\'));
     const bool known = std::any_of(kHives.begin(), kHives.end(), [&](std::u16string_view name) {
@@ -355,7 +364,8 @@ std::vector<std::uint8_t> RegStringData(std::u16string_view text) {
 
 bool IsValidKeyPath(std::u16string_view path) {
   if (path.empty() || path.front() == u'\\' || path.back() == u'\\') return false;
-  return path.find(u"\\\\") == std::u16string_view::npos && IsValidValueName(path);
+  return path.find(u"\\\\") == std::u16string_view::npos && KeyLevels(path) <= kMaxKeyLevels &&
+         IsValidValueName(path);
 }
 
 bool IsValidValueName(std::u16string_view name) {

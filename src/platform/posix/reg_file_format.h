@@ -54,7 +54,8 @@ class RegTree {
   std::map<std::u16string, RegKey, RegPathOrder> keys_;  // by folded path
 };
 
-// "A\B\C" with no empty component and no line break: the form every path of a tree has.
+// "A\B\C" with no empty component, no line break and at most 512 levels, as the registry
+// holds them: the form every path of a tree has.
 bool IsValidKeyPath(std::u16string_view path);
 // A name the file can hold: one without a line break.
 bool IsValidValueName(std::u16string_view name);
