@@ -5,16 +5,14 @@
 #include <string>
 
 #include "model/records.h"
+#include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/status.h"
 
 namespace stampwise {
 
 class TRun;
 class RandomSource;
-
-namespace platform {
-class ItemHandle;
-struct DirectoryEntry;
-}  // namespace platform
 
 struct TCurrent {
   std::u16string FullName;
@@ -40,20 +38,32 @@ struct TCurrent {
   bool Compress = false;
   bool index = false;
   bool IsDirLink = false;
+  // A link (a file link or a folder link), changed itself and never read through.
+  bool IsLink = false;
+
+  // Where the item is: the open folder that lists it, and its identity as read there. Every
+  // write reaches the item through them, never through its path.
+  std::optional<platform::Folder> Parent;
+  platform::FileIdentity Identity;
+  // Why the item could not be read as it was listed (it vanished, was replaced, or a folder
+  // could not be opened); such an item fails without a write.
+  std::error_code ReadFailure;
 
   // Fills the snapshot from the disk; false when the item cannot be found.
   bool ReadInfo(const std::u16string& P_Name);
-  // The same from the entry of P_Name that a folder enumeration has just returned.
-  void ReadInfo(const std::u16string& P_Name, const platform::DirectoryEntry& entry);
+  // The same from the entry of P_Name that the listing of parent has just returned.
+  void ReadInfo(const platform::Folder& parent, const std::u16string& P_Name,
+                const platform::DirectoryEntry& entry);
   // False when the filter of the item's kind excludes it.
   bool FilterInfo(const TFile& files, const TFolder& folders) const;
   // Turns the values as read into the values they should become.
   void ModifyInfo(const TFile& files, const TFolder& folders, const TRun& run,
                   RandomSource& random);
-  // Stores the computed values; false when the item failed.
-  bool WriteInfo(const TFile& files, const TFolder& folders);
-  // Writes the three stamps through an open handle, to the whole second.
-  bool SetItemTimes(platform::ItemHandle& handle) const;
+  // Stores the computed values; the reason the system gave when the item failed.
+  [[nodiscard]] platform::Status WriteInfo(const TFile& files, const TFolder& folders);
+  // The three stamps as they are to be written, to the whole second; the created time only
+  // when it differs from the one read.
+  [[nodiscard]] platform::Result<platform::StampWrite> ItemTimes() const;
 };
 
 }  // namespace stampwise

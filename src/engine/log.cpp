@@ -22,6 +22,7 @@ void FillLogData(TLogData& data, const TCurrent& current, const TFile& files,
 
 void TLog::Initialize(const std::u16string& P_FullName) {
   Success = false;
+  Failure.clear();
   FullName = P_FullName;
 }
 

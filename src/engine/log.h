@@ -1,6 +1,7 @@
 #pragma once
 // TLog: the old and new values of the item just processed, as display text.
 #include <string>
+#include <system_error>
 
 #include "engine/current.h"
 
@@ -17,6 +18,8 @@ struct TLogData {
 
 struct TLog {
   bool Success = false;
+  // Why the item failed, as the system (or the check that refused to write) gave it.
+  std::error_code Failure;
   std::u16string FullName = u"-";
   TLogData Old;
   TLogData New;

@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "model/constants.h"
+#include "photo/errors.h"
 #include "photo/exif_data.h"
+#include "platform/paths.h"
 
 namespace stampwise {
 namespace {
@@ -15,35 +17,49 @@ void AssignPresentDates(TCustomExifData& exif, TDateTimeTagValue date) {
   if (!exif.DateTime().MissingOrInvalid()) exif.SetDateTime(date);
 }
 
-bool PatchInPlace(const std::u16string& path, TDateTimeTagValue date) {
+// The system's reason for a failed read or write; the photo's own for anything else.
+platform::Status ReasonOf(const std::exception& failure) {
+  if (const auto* file_error = dynamic_cast<const EFileError*>(&failure)) {
+    if (file_error->code()) return file_error->code();
+  }
+  return platform::FileError::PhotoNotWritable;
+}
+
+platform::Status PatchInPlace(platform::File& file, TDateTimeTagValue date) {
   try {
-    TExifDataPatcher patcher(path);
+    TExifDataPatcher patcher(file);
     AssignPresentDates(patcher, date);
     patcher.CloseFile(true);
-    return true;
-  } catch (const std::exception&) {
-    return false;
+    return {};
+  } catch (const std::exception& failure) {
+    return ReasonOf(failure);
   }
 }
 
-bool Rewrite(const std::u16string& path, TDateTimeTagValue date) {
+platform::Status Rewrite(platform::File& file, TDateTimeTagValue date) {
   try {
     TExifData exif;
-    if (!exif.LoadFromGraphic(path)) return false;
+    if (!exif.LoadFromGraphic(file)) return platform::FileError::PhotoNotWritable;
     AssignPresentDates(exif, date);
-    exif.SaveToGraphic(path);
-    return true;
-  } catch (const std::exception&) {
-    return false;
+    exif.SaveToGraphic(file);
+    return {};
+  } catch (const std::exception& failure) {
+    return ReasonOf(failure);
   }
 }
 
 }  // namespace
 
 void ReadPhotoDate(TCurrent& current) {
+  if (!current.Parent) return;
+  platform::DirectoryEntry entry;
+  entry.name = platform::NamePart(current.NameAsRead);
+  entry.identity = current.Identity;
+  auto file = current.Parent->OpenFile(entry, platform::FileAccess::Read);
+  if (!file.ok()) return;
   try {
     TExifData exif;
-    exif.LoadFromGraphic(current.FullName);
+    exif.LoadFromGraphic(*file);
     for (const TDateTimeTagValue value :
          {exif.DateTimeOriginal(), exif.DateTimeDigitized(), exif.DateTime()}) {
       if (value.MissingOrInvalid()) continue;
@@ -56,9 +72,10 @@ void ReadPhotoDate(TCurrent& current) {
   }
 }
 
-bool WritePhotoDate(const TCurrent& current, const TFile&) {
+platform::Status WritePhotoDate(const TCurrent& current, const TFile&, platform::File& file) {
   const TDateTimeTagValue date(current.Photo);
-  return PatchInPlace(current.FullName, date) || Rewrite(current.FullName, date);
+  if (PatchInPlace(file, date).ok()) return {};
+  return Rewrite(file, date);
 }
 
 }  // namespace stampwise

@@ -11,6 +11,8 @@
 #include "engine/run_state.h"
 #include "model/records.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
+#include "platform/status.h"
 
 namespace stampwise {
 
@@ -47,8 +49,16 @@ class TProcess {
   void Execute();
 
  private:
-  void WalkFolder(const std::u16string& path);
-  void WalkFiles(const std::u16string& folder, const std::vector<platform::DirectoryEntry>& files);
+  // A folder (or what opening it gave) listed as self in parent: its contents, then itself.
+  void WalkFolder(const platform::Result<platform::Folder>& folder, const platform::Folder& parent,
+                  const platform::DirectoryEntry& self, const std::u16string& path);
+  void WalkContents(const platform::Folder& folder, const std::u16string& path);
+  void WalkFiles(const platform::Folder& folder, const std::u16string& prefix,
+                 const std::vector<platform::DirectoryEntry>& files);
+  // The snapshot of an entry as it stands now; one that is gone or no longer the item listed
+  // keeps the listing's values and fails.
+  void ReadListed(const platform::Folder& folder, const std::u16string& path,
+                  const platform::DirectoryEntry& listed);
   // Both return whether the item was handed to the writer.
   bool ProcessFile();
   bool ProcessFolder();

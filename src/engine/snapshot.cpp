@@ -38,14 +38,25 @@ bool TCurrent::ReadInfo(const std::u16string& P_Name) {
   NameAsRead = P_Name;
   CreatedDT = ModifiedDT = AccessedDT = Photo = StartTime();
 
-  const auto entry = platform::FindEntry(P_Name);
-  if (!entry) return false;
-  ReadInfo(P_Name, *entry);
+  // The folder as the path names it (the user chose it, links on the way included); the item
+  // itself is described, never what a link names.
+  const std::u16string name = platform::NamePart(P_Name);
+  if (name.empty() || platform::IsDriveRoot(P_Name)) return false;
+  const std::u16string folder_path = platform::DirectoryPart(P_Name);
+  auto parent = platform::Folder::Open(folder_path.empty() ? u"." : folder_path);
+  if (!parent.ok()) return false;
+  const auto entry = parent->Describe(name);
+  if (!entry.ok()) return false;
+  ReadInfo(*parent, P_Name, *entry);
   return true;
 }
 
-void TCurrent::ReadInfo(const std::u16string& P_Name, const platform::DirectoryEntry& entry) {
+void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_Name,
+                        const platform::DirectoryEntry& entry) {
   *this = TCurrent{};
+  Parent = parent;
+  Identity = entry.identity;
+  IsLink = entry.is_link;
   CreatedDT = ModifiedDT = AccessedDT = Photo = StartTime();
   FullName = platform::DirectoryPart(P_Name) + entry.name;
   NameAsRead = FullName;
@@ -66,7 +77,8 @@ void TCurrent::ReadInfo(const std::u16string& P_Name, const platform::DirectoryE
   SetStamp(ModifiedDT, entry.modified);
   SetStamp(AccessedDT, entry.accessed);
 
-  if (IsFile && IsJpegExtension(FullName)) {
+  // A link is never a photo: nothing is read through it.
+  if (IsFile && !IsLink && IsJpegExtension(FullName)) {
     IsPhoto = true;
     HasExif = false;
     ReadPhotoDate(*this);

@@ -1,5 +1,3 @@
-#include <memory>
-
 #include "engine/current.h"
 #include "engine/photo_date.h"
 #include "engine/stamp_conversion.h"
@@ -12,11 +10,14 @@ namespace stampwise {
 
 namespace {
 
-using platform::ItemHandle;
+using platform::Status;
 
 constexpr std::uint32_t kSettableBits = platform::kAttrReadOnly | platform::kAttrHidden |
                                         platform::kAttrSystem | platform::kAttrArchive |
                                         platform::kAttrNotContentIndexed;
+
+// 100-ns units in a second: created times are compared to the second they are written to.
+constexpr platform::FileTime kTicksPerSecond = 10'000'000;
 
 std::uint32_t SettableBitsAsRead(const TCurrent& item) {
   std::uint32_t bits = 0;
@@ -33,91 +34,124 @@ bool ChangesCompression(const TCurrent& item, TCheckBoxState requested) {
          IsNTFSVolume(platform::DrivePart(item.NameAsRead));
 }
 
-// The one handle of an item for its compression and time-stamp steps.
-class ItemOpener {
+// The item as its folder lists it: the name it had when read, and its identity.
+platform::DirectoryEntry EntryAsRead(const TCurrent& item) {
+  platform::DirectoryEntry entry;
+  entry.name = platform::NamePart(item.NameAsRead);
+  entry.identity = item.Identity;
+  return entry;
+}
+
+// One item's writes in their order. The first refusal is the item's failure; the attribute bits
+// are still written last when an earlier step lent the item its write permission, so that a
+// failed item is never left writable.
+class ItemWriter {
  public:
-  explicit ItemOpener(const std::u16string& path) : path_(path) {}
-  ItemHandle* Get() {
-    if (!handle_) {
-      handle_ = platform::OpenItemHandle(path_);
-      if (!handle_) failed_ = true;
-    }
-    return handle_.get();
+  explicit ItemWriter(const TCurrent& item)
+      : item_(item), folder_(*item.Parent), entry_(EntryAsRead(item)) {}
+
+  // Clearing read-only lets the item be opened; writing bits it already has is skipped.
+  void MakeWritable() {
+    const std::uint32_t writable = item_.Attributes & kSettableBits & ~platform::kAttrReadOnly;
+    if (attributes_touched_ || writable == SettableBitsAsRead(item_)) return;
+    // A refusal here shows again in the step that needed it.
+    (void)folder_.SetAttributes(entry_, writable);
+    attributes_touched_ = true;
   }
-  bool Failed() const { return failed_; }
-  void Close() { handle_.reset(); }
+
+  // Its result is not examined: ntfs-3g accepts the bit on an existing file without compressing
+  // it, and the description counts only the later steps.
+  void Compress(bool compressed) { (void)folder_.SetCompression(entry_, compressed); }
+
+  Status Stamps() {
+    const auto times = item_.ItemTimes();
+    if (!times.ok()) return times.error();
+    return folder_.SetTimes(entry_, *times);
+  }
+
+  // Writes the photo date through one descriptor of the file and re-applies the stamps its
+  // write disturbed; a rewritten file is a new one, which takes the created time too where it
+  // can keep one.
+  Status Photo(const TFile& files) {
+    auto file = folder_.OpenFile(entry_, platform::FileAccess::ReadWrite);
+    if (!file.ok()) return file.error();
+    const Status written = WritePhotoDate(item_, files, *file);
+    const bool replaced = file->Identity() != entry_.identity;
+    entry_.identity = file->Identity();
+    contents_changed_ = true;
+    if (!written.ok()) return written;
+    auto times = item_.ItemTimes();
+    if (!times.ok()) return times.error();
+    if (replaced && !times->created) {
+      times->created = LocalDTToUTC(item_.CreatedDT);
+      times->created_optional = true;
+    }
+    return file->SetTimes(*times);
+  }
+
+  Status Rename(std::int32_t name_list) {
+    if (name_list == 0) return {};
+    const std::u16string new_name = platform::NamePart(item_.FullName);
+    if (const Status renamed = folder_.Rename(entry_, new_name); !renamed.ok()) return renamed;
+    renamed_ = entry_.name != new_name;
+    entry_.name = new_name;
+    return {};
+  }
+
+  static constexpr bool kAlways = true;
+
+  // A file's bits are written only when something may have changed them; a folder's always.
+  Status Attributes(bool always = false) {
+    const std::uint32_t wanted = item_.Attributes & kSettableBits;
+    if (!always && wanted == SettableBitsAsRead(item_) && !attributes_touched_ &&
+        !contents_changed_ && !renamed_) {
+      return {};
+    }
+    return folder_.SetAttributes(entry_, item_.Attributes);
+  }
+
+  // The end of an item that failed at status.
+  Status Failed(const Status& status) {
+    if (attributes_touched_) (void)Attributes();
+    return status;
+  }
 
  private:
-  const std::u16string& path_;
-  std::unique_ptr<ItemHandle> handle_;
-  bool failed_ = false;
+  const TCurrent& item_;
+  const platform::Folder& folder_;
+  platform::DirectoryEntry entry_;
+  bool attributes_touched_ = false;
+  bool contents_changed_ = false;
+  bool renamed_ = false;
 };
 
-// Writes the photo date under the name as read and re-applies the stamps its rewrite disturbed,
-// the created time among them: a rewritten file may be a new one.
-bool WritePhotoStep(const TCurrent& item, const TFile& files) {
-  TCurrent as_read = item;
-  as_read.FullName = item.NameAsRead;
-  if (!WritePhotoDate(as_read, files)) return false;
-  as_read.CreatedAsRead.reset();
-  const auto handle = platform::OpenItemHandle(item.NameAsRead);
-  return handle && as_read.SetItemTimes(*handle);
-}
-
-bool RenameStep(const TCurrent& item, std::int32_t name_list) {
-  if (name_list == 0 || item.NameAsRead == item.FullName) return true;
-  return platform::RenameItem(item.NameAsRead, item.FullName);
-}
-
-bool WriteFileItem(const TCurrent& item, const TFile& files) {
-  const std::uint32_t as_read = SettableBitsAsRead(item);
-  const std::uint32_t writable = item.Attributes & kSettableBits & ~platform::kAttrReadOnly;
-  // Clearing read-only lets the item be opened; writing bits it already has is skipped.
-  bool attributes_touched = false;
-  const auto make_writable = [&] {
-    if (attributes_touched || writable == as_read) return;
-    platform::SetFileAttributes(item.NameAsRead, writable);
-    attributes_touched = true;
-  };
-
-  ItemOpener opener(item.NameAsRead);
+Status WriteFileItem(const TCurrent& item, const TFile& files) {
+  ItemWriter writer(item);
   if (ChangesCompression(item, files.Compress)) {
-    make_writable();
-    if (ItemHandle* handle = opener.Get()) handle->SetCompression(files.Compress == cbChecked);
+    writer.MakeWritable();
+    writer.Compress(files.Compress == cbChecked);
   }
   if (files.DateTime) {
-    make_writable();
-    if (ItemHandle* handle = opener.Get()) item.SetItemTimes(*handle);
+    writer.MakeWritable();
+    if (const Status stamped = writer.Stamps(); !stamped.ok()) return writer.Failed(stamped);
   }
-  if (opener.Failed()) return false;
-  opener.Close();
-
-  bool contents_changed = false;
   if (item.HasExif && AsksPhotoDateChange(files)) {
-    if (!WritePhotoStep(item, files)) return false;
-    contents_changed = true;
+    if (const Status photo = writer.Photo(files); !photo.ok()) return writer.Failed(photo);
   }
-  if (!RenameStep(item, files.NameList)) return false;
-
-  const std::uint32_t wanted = item.Attributes & kSettableBits;
-  const bool renamed = item.NameAsRead != item.FullName;
-  if (wanted == as_read && !attributes_touched && !contents_changed && !renamed) return true;
-  return platform::SetFileAttributes(item.FullName, item.Attributes);
+  if (const Status renamed = writer.Rename(files.NameList); !renamed.ok()) {
+    return writer.Failed(renamed);
+  }
+  return writer.Attributes();
 }
 
-bool WriteFolderItem(const TCurrent& item, const TFolder& folders) {
-  ItemOpener opener(item.NameAsRead);
-  if (ChangesCompression(item, folders.Compress)) {
-    if (ItemHandle* handle = opener.Get()) handle->SetCompression(folders.Compress == cbChecked);
-  }
+Status WriteFolderItem(const TCurrent& item, const TFolder& folders) {
+  ItemWriter writer(item);
+  if (ChangesCompression(item, folders.Compress)) writer.Compress(folders.Compress == cbChecked);
   if (folders.DateTime) {
-    if (ItemHandle* handle = opener.Get()) item.SetItemTimes(*handle);
+    if (const Status stamped = writer.Stamps(); !stamped.ok()) return stamped;
   }
-  if (opener.Failed()) return false;
-  opener.Close();
-
-  if (!RenameStep(item, folders.NameList)) return false;
-  return platform::SetFileAttributes(item.FullName, item.Attributes);
+  if (const Status renamed = writer.Rename(folders.NameList); !renamed.ok()) return renamed;
+  return writer.Attributes(ItemWriter::kAlways);
 }
 
 }  // namespace
@@ -128,16 +162,26 @@ std::optional<platform::FileTime> LocalDTToUTC(TDateTime local) {
   return platform::LocalToFileTime(calendar);
 }
 
-bool TCurrent::SetItemTimes(platform::ItemHandle& handle) const {
+platform::Result<platform::StampWrite> TCurrent::ItemTimes() const {
   const auto created = LocalDTToUTC(CreatedDT);
   const auto modified = LocalDTToUTC(ModifiedDT);
   const auto accessed = LocalDTToUTC(AccessedDT);
-  if (!created || !modified || !accessed) return false;
-  if (*created == CreatedAsRead) return handle.SetAccessedAndModified(*accessed, *modified);
-  return handle.SetTimes(*created, *accessed, *modified);
+  if (!created || !modified || !accessed) {
+    return std::make_error_code(std::errc::value_too_large);
+  }
+  platform::StampWrite times{std::nullopt, *accessed, *modified};
+  if (*created == CreatedAsRead) return times;
+  times.created = *created;
+  // One that stays in the second it was read in is only cut to the whole second: an item that
+  // cannot keep a created time of its own does not fail for that.
+  times.created_optional =
+      CreatedAsRead && *created / kTicksPerSecond == *CreatedAsRead / kTicksPerSecond;
+  return times;
 }
 
-bool TCurrent::WriteInfo(const TFile& files, const TFolder& folders) {
+platform::Status TCurrent::WriteInfo(const TFile& files, const TFolder& folders) {
+  if (ReadFailure) return ReadFailure;
+  if (!Parent) return std::make_error_code(std::errc::no_such_file_or_directory);
   return IsFile ? WriteFileItem(*this, files) : WriteFolderItem(*this, folders);
 }
 

@@ -82,8 +82,8 @@ std::vector<std::u16string> LanguageFileCandidates(const LanguagePlaces& places)
 
 std::optional<LanguageDocument> FindLanguageFile(const LanguagePlaces& places) {
   for (const std::u16string& path : LanguageFileCandidates(places)) {
-    if (const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path))
-      return LanguageDocument::Parse(*bytes);
+    if (auto document = LoadLanguageFile(platform::DirectoryPart(path), platform::NamePart(path)))
+      return document;
   }
   return std::nullopt;
 }

@@ -1,9 +1,10 @@
 #include "lang/language_file.h"
 
 #include <array>
+#include <iostream>
 
 #include "platform/byte_text.h"
-#include "platform/file_system.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -128,8 +129,12 @@ std::optional<LanguageDocument> LoadLanguageFile(std::u16string_view folder,
                                                  std::u16string_view file_name) {
   const std::u16string path =
       platform::IncludeTrailingDelimiter(folder) + std::u16string(file_name);
-  const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes) return std::nullopt;
+  const auto bytes = platform::ReadUserFile(path, platform::kMaxUserFileSize);
+  if (bytes.error() == platform::FileError::TooLarge) {
+    std::cerr << "stampwise: the language file " << ToUtf8(path) << " is larger than "
+              << platform::kMaxUserFileSize / (1024 * 1024) << " MiB and is not read\n";
+  }
+  if (!bytes.ok()) return std::nullopt;
   return LanguageDocument::Parse(*bytes);
 }
 

@@ -2,6 +2,7 @@
 // The exceptions of the photo date classes; callers catch ExifError and turn it into a result.
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace stampwise {
 
@@ -29,8 +30,17 @@ using EUnsupportedGraphicFormat = ExifErrorOf<struct UnsupportedFormatKind>;
 using EThumbnailTooLarge = ExifErrorOf<struct ThumbnailTooLargeKind>;
 // A JPEG segment cannot hold the data a write would put into it.
 using ESegmentTooLarge = ExifErrorOf<struct SegmentTooLargeKind>;
-// The file could not be read, written or replaced.
-using EFileError = ExifErrorOf<struct FileErrorKind>;
+// The file could not be read, written or replaced; code() is the system's reason, when it gave
+// one.
+class EFileError : public ExifError {
+ public:
+  explicit EFileError(const std::string& what, std::error_code code = {})
+      : ExifError(code ? what + ": " + code.message() : what), code_(code) {}
+  const std::error_code& code() const { return code_; }
+
+ private:
+  std::error_code code_;
+};
 
 inline const char* const kMsgJpegHeaderNotValid = "JPEG header is not valid";
 inline const char* const kMsgJpegImageDataMissing =

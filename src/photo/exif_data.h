@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "photo/ifd1_thumbnail.h"
 #include "photo/jpeg_segments.h"
 #include "photo/xmp_packet.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 
 namespace stampwise {
@@ -105,12 +107,14 @@ class TExifData final : public TCustomExifData {
  public:
   TExifData();
 
-  // Raises EFileError when the file cannot be read.
+  // Raises EFileError when the file cannot be read (a path's last component is never a link).
   bool LoadFromGraphic(const std::u16string& file_name);
+  bool LoadFromGraphic(const platform::File& file);
   bool LoadFromStream(std::span<const std::uint8_t> stream) { return LoadFromBytes(stream); }
 
   // Rebuilds the file with a new EXIF block; the file on disk is always the old or the new one.
   void SaveToGraphic(const std::u16string& file_name);
+  void SaveToGraphic(platform::File& file);
   // The whole new contents of a file that held source.
   std::vector<std::uint8_t> RewriteGraphic(std::span<const std::uint8_t> source);
   // Appends the container as a complete TIFF structure.
@@ -137,9 +141,12 @@ class TExifDataPatcher final : public TCustomExifData {
  public:
   // Raises when the file cannot be read or is not a JPEG file.
   explicit TExifDataPatcher(const std::u16string& file_name);
+  // The patcher reads and writes through file, which must outlive it.
+  explicit TExifDataPatcher(platform::File& file);
   ~TExifDataPatcher() override;
 
   void OpenFile(const std::u16string& file_name);
+  void OpenFile(platform::File& file);
   void CloseFile(bool save_changes);
   void UpdateFile();
   const std::u16string& FileName() const { return file_name_; }
@@ -154,7 +161,11 @@ class TExifDataPatcher final : public TCustomExifData {
   // rebuilt, which it then puts into rebuilt.
   bool PatchXmpSegment(PatchImage& image, std::vector<std::uint8_t>& rebuilt);
 
+  void Load(platform::File& file, const std::u16string& file_name);
+
   std::u16string file_name_;
+  std::optional<platform::File> owned_file_;  // opened from a path
+  platform::File* file_ = nullptr;
   // The file's head up to its image data, or all of it once a larger packet moved the data.
   std::vector<std::uint8_t> contents_;
   bool whole_ = false;

@@ -110,19 +110,35 @@ TExifDataPatcher::TExifDataPatcher(const std::u16string& file_name) : TCustomExi
   OpenFile(file_name);
 }
 
+TExifDataPatcher::TExifDataPatcher(platform::File& file) : TCustomExifData(false) {
+  OpenFile(file);
+}
+
 TExifDataPatcher::~TExifDataPatcher() { CloseFile(false); }
 
 void TExifDataPatcher::OpenFile(const std::u16string& file_name) {
   CloseFile(false);
   if (file_name.empty()) return;
-  auto head = ReadFileHead(file_name);
-  if (!head) throw EFileError("Cannot open the file");
-  if (!HasJpegHeader(head->bytes)) throw EInvalidJPEGHeader(NotValidJpegFileMessage(file_name));
-  LoadFromBytes(head->bytes);
-  contents_ = std::move(head->bytes);
-  whole_ = head->whole;
-  chain_ = head->chain;
+  auto file = platform::File::OpenPath(file_name, platform::FileAccess::ReadWrite);
+  if (!file.ok()) throw EFileError("Cannot open the file", file.error());
+  owned_file_ = std::move(*file);
+  Load(*owned_file_, file_name);
+}
+
+void TExifDataPatcher::OpenFile(platform::File& file) {
+  CloseFile(false);
+  Load(file, u"the file");
+}
+
+void TExifDataPatcher::Load(platform::File& file, const std::u16string& file_name) {
+  TFileHead head = ReadFileHead(file);
+  if (!HasJpegHeader(head.bytes)) throw EInvalidJPEGHeader(NotValidJpegFileMessage(file_name));
+  LoadFromBytes(head.bytes);
+  contents_ = std::move(head.bytes);
+  whole_ = head.whole;
+  chain_ = head.chain;
   file_name_ = file_name;
+  file_ = &file;
   original_endianness_ = Endianness();
 }
 
@@ -130,6 +146,8 @@ void TExifDataPatcher::CloseFile(bool save_changes) {
   if (file_name_.empty()) return;
   const auto close = [this] {
     file_name_.clear();
+    file_ = nullptr;
+    owned_file_.reset();
     contents_.clear();
     whole_ = false;
     chain_ = {};
@@ -157,11 +175,11 @@ void TExifDataPatcher::UpdateFile() {
   }
   std::vector<std::uint8_t> rebuilt;
   const bool grown = PatchXmpSegment(image, rebuilt);
-  const bool written =
-      grown             ? platform::ReplaceFileContents(file_name_, rebuilt)
-      : image.Touched() ? platform::PatchFileBytes(file_name_, image.First(), image.TouchedBytes())
-                        : true;
-  if (!written) throw EFileError("Cannot write the file");
+  const platform::Status written = grown ? file_->ReplaceContents(rebuilt)
+                                   : image.Touched()
+                                       ? file_->WriteAt(image.First(), image.TouchedBytes())
+                                       : platform::Status();
+  if (!written.ok()) throw EFileError("Cannot write the file", written.error());
   image.Commit();
   if (grown) {
     contents_ = std::move(rebuilt);
@@ -196,8 +214,9 @@ bool TExifDataPatcher::PatchXmpSegment(PatchImage& image, std::vector<std::uint8
   // A larger packet moves everything after it; the file is rebuilt whole and replaced.
   std::vector<std::uint8_t> file;
   if (!whole_) {
-    auto read = platform::ReadWholeFile(file_name_);
-    if (!read || read->size() < image.Bytes().size()) throw EFileError("Cannot read the file");
+    auto read = file_->ReadPrefix(std::numeric_limits<std::size_t>::max());
+    if (!read.ok()) throw EFileError("Cannot read the file", read.error());
+    if (read->size() < image.Bytes().size()) throw EFileError("Cannot read the file");
     file = std::move(*read);
     std::copy(image.Bytes().begin(), image.Bytes().end(), file.begin());
   }
@@ -215,18 +234,15 @@ bool TExifDataPatcher::PatchXmpSegment(PatchImage& image, std::vector<std::uint8
 
 platform::FileTime TExifDataPatcher::FileDateTime() const {
   if (file_name_.empty()) throw ENoExifFileOpenError(kMsgNoFileOpen);
-  const auto entry = platform::FindEntry(file_name_);
-  if (!entry) throw EFileError("Cannot read the file's time stamps");
+  const auto entry = file_->Describe();
+  if (!entry.ok()) throw EFileError("Cannot read the file's time stamps", entry.error());
   return entry->modified;
 }
 
 void TExifDataPatcher::SetFileDateTime(platform::FileTime value) {
   if (file_name_.empty()) throw ENoExifFileOpenError(kMsgNoFileOpen);
-  const auto entry = platform::FindEntry(file_name_);
-  const auto handle = platform::OpenItemHandle(file_name_);
-  if (!entry || !handle || !handle->SetTimes(entry->created, entry->accessed, value)) {
-    throw EFileError("Cannot set the file's time stamps");
-  }
+  const platform::Status set = file_->SetTimes({std::nullopt, std::nullopt, value});
+  if (!set.ok()) throw EFileError("Cannot set the file's time stamps", set.error());
 }
 
 }  // namespace stampwise

@@ -1,8 +1,10 @@
 #include "photo/file_head.h"
 
+#include <limits>
+
+#include "photo/errors.h"
 #include "photo/photoshop_resources.h"
 #include "photo/tiff_parser.h"
-#include "platform/file_system.h"
 
 namespace stampwise {
 namespace {
@@ -13,10 +15,10 @@ constexpr std::size_t kGrowth = 4;
 
 }  // namespace
 
-std::optional<TFileHead> ReadFileHead(const std::u16string& path) {
+TFileHead ReadFileHead(const platform::File& file) {
   for (std::size_t wanted = kFirstRead;; wanted *= kGrowth) {
-    auto bytes = platform::ReadFilePrefix(path, wanted);
-    if (!bytes) return std::nullopt;
+    auto bytes = file.ReadPrefix(wanted);
+    if (!bytes.ok()) throw EFileError("Cannot read the file", bytes.error());
     TFileHead head;
     head.whole = bytes->size() < wanted;
     head.bytes = std::move(*bytes);
@@ -26,9 +28,9 @@ std::optional<TFileHead> ReadFileHead(const std::u16string& path) {
     } else if (head.whole || (!IsPhotoshopDocument(head.bytes) && !HasTiffHeader(head.bytes))) {
       return head;
     } else {
-      auto file = platform::ReadWholeFile(path);
-      if (!file) return std::nullopt;
-      head.bytes = std::move(*file);
+      auto whole = file.ReadPrefix(std::numeric_limits<std::size_t>::max());
+      if (!whole.ok()) throw EFileError("Cannot read the file", whole.error());
+      head.bytes = std::move(*whole);
       head.whole = true;
       return head;
     }

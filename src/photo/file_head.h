@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "photo/jpeg_segments.h"
+#include "platform/file.h"
 
 namespace stampwise {
 
@@ -15,7 +16,8 @@ struct TFileHead {
 };
 
 // The file's first bytes, enough to walk every JPEG segment in front of the image data; the whole
-// file for TIFF and Photoshop documents, whose metadata may lie anywhere. Nothing when unreadable.
-std::optional<TFileHead> ReadFileHead(const std::u16string& path);
+// file for TIFF and Photoshop documents, whose metadata may lie anywhere.
+// Raises EFileError with the system's reason when the file cannot be read.
+TFileHead ReadFileHead(const platform::File& file);
 
 }  // namespace stampwise

@@ -1,3 +1,4 @@
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -30,18 +31,35 @@ void AppendSegment(std::vector<std::uint8_t>& out, std::string_view header,
 
 TExifData::TExifData() : TCustomExifData(true) {}
 
+namespace {
+
+platform::File OpenPhoto(const std::u16string& file_name, platform::FileAccess access) {
+  auto file = platform::File::OpenPath(file_name, access);
+  if (!file.ok()) throw EFileError("Cannot open the file", file.error());
+  return std::move(*file);
+}
+
+}  // namespace
+
 bool TExifData::LoadFromGraphic(const std::u16string& file_name) {
-  const auto head = ReadFileHead(file_name);
-  if (!head) throw EFileError("Cannot open the file for reading");
-  return LoadFromBytes(head->bytes);
+  return LoadFromGraphic(OpenPhoto(file_name, platform::FileAccess::Read));
+}
+
+bool TExifData::LoadFromGraphic(const platform::File& file) {
+  return LoadFromBytes(ReadFileHead(file).bytes);
 }
 
 void TExifData::SaveToGraphic(const std::u16string& file_name) {
-  const auto contents = platform::ReadWholeFile(file_name);
-  if (!contents) throw EFileError("Cannot open the file for reading");
+  platform::File file = OpenPhoto(file_name, platform::FileAccess::Read);
+  SaveToGraphic(file);
+}
+
+void TExifData::SaveToGraphic(platform::File& file) {
+  const auto contents = file.ReadPrefix(std::numeric_limits<std::size_t>::max());
+  if (!contents.ok()) throw EFileError("Cannot read the file", contents.error());
   const std::vector<std::uint8_t> rewritten = RewriteGraphic(*contents);
-  if (!platform::ReplaceFileContents(file_name, rewritten)) {
-    throw EFileError("Cannot replace the file's contents");
+  if (const platform::Status replaced = file.ReplaceContents(rewritten); !replaced.ok()) {
+    throw EFileError("Cannot replace the file's contents", replaced.error());
   }
 }
 

@@ -1,12 +1,9 @@
 #pragma once
-// The file-system operations the engine, the selection analysis and the photo writer use.
-// Windows attribute bits throughout; the POSIX backend maps them as ARCHITECTURE.md describes.
+// The values the file-system calls share (folder.h and file.h hold the calls): Windows attribute
+// bits throughout; the POSIX backend maps them as ARCHITECTURE.md describes.
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace stampwise::platform {
 
@@ -21,8 +18,18 @@ inline constexpr std::uint32_t kAttrReparsePoint = 0x400;
 inline constexpr std::uint32_t kAttrCompressed = 0x800;
 inline constexpr std::uint32_t kAttrNotContentIndexed = 0x2000;
 
+// What tells one item from every other while it exists: the volume and the item's number on it
+// (POSIX: device and inode; Windows: volume serial number and file index).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 struct DirectoryEntry {
   std::u16string name;  // the last component as the directory stores it
+  FileIdentity identity;
+  bool is_link = false;  // a symbolic link (Windows: a symbolic link or a junction)
   std::uint32_t attributes = 0;
   std::uint64_t size = 0;
   FileTime created = 0;
@@ -30,46 +37,17 @@ struct DirectoryEntry {
   FileTime accessed = 0;
 };
 
-// One entry, looked up by its full path (no trailing delimiter). A link is described itself.
-std::optional<DirectoryEntry> FindEntry(const std::u16string& path);
-
-// Every entry of a folder except "." and ".."; visit returns false to stop.
-// Returns false when the folder cannot be enumerated (then nothing is visited).
-bool EnumerateFolder(const std::u16string& folder,
-                     const std::function<bool(const DirectoryEntry&)>& visit);
+// The stamps one write sets; a missing one stays as it is.
+struct StampWrite {
+  std::optional<FileTime> created;
+  std::optional<FileTime> accessed;
+  std::optional<FileTime> modified;
+  // The created time only cuts the fraction of the one there: where the item cannot keep a
+  // created time of its own, that is no failure.
+  bool created_optional = false;
+};
 
 // The name of the volume's file system ("NTFS", ...); empty when the volume cannot be asked.
 std::u16string FileSystemName(const std::u16string& drive);
-
-// An item opened to change its metadata: read and write access, others may only read,
-// a link is opened itself. Closed when the object goes.
-class ItemHandle {
- public:
-  virtual ~ItemHandle() = default;
-  virtual bool SetTimes(FileTime created, FileTime accessed, FileTime modified) = 0;
-  // As SetTimes, with the created time left as it stands.
-  virtual bool SetAccessedAndModified(FileTime accessed, FileTime modified) = 0;
-  virtual bool SetCompression(bool compressed) = 0;
-};
-
-std::unique_ptr<ItemHandle> OpenItemHandle(const std::u16string& path);  // null when refused
-
-// Sets read-only, hidden, system, archive and not-content-indexed; other bits are ignored.
-bool SetFileAttributes(const std::u16string& path, std::uint32_t attributes);
-
-// Gives an entry the letter case of new_path. Never replaces another entry.
-bool RenameItem(const std::u16string& old_path, const std::u16string& new_path);
-
-// Whole-file access for the photo code.
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path);
-// The first max_bytes of a regular file, or all of it when it is shorter.
-std::optional<std::vector<std::uint8_t>> ReadFilePrefix(const std::u16string& path,
-                                                        std::size_t max_bytes);
-// Replaces the file's contents atomically: the file on disk is always the old or the new
-// complete file, keeping its permissions, owner where possible and extended attributes.
-bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents);
-// Overwrites bytes in place; for patches of equal length.
-bool PatchFileBytes(const std::u16string& path, std::uint64_t offset,
-                    const std::vector<std::uint8_t>& bytes);
 
 }  // namespace stampwise::platform

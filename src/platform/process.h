@@ -17,4 +17,8 @@ std::u16string WorkingFolder();
 // it stands; Windows reads the UTF-16 command line, so no name is lost to the ANSI code page.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// Raises the number of files the process may hold open to the most it is allowed: a walk holds
+// one folder open per level of the tree.
+void RaiseOpenFileLimit();
+
 }  // namespace stampwise::platform

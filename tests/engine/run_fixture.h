@@ -15,6 +15,7 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/text.h"
+#include "support/path_calls.h"
 
 namespace stampwise::testing {
 
@@ -65,14 +66,14 @@ inline platform::FileTime FileTimeOfUnix(std::int64_t seconds, std::int64_t mill
 
 inline void SetStamps(const std::filesystem::path& path, platform::FileTime modified,
                       platform::FileTime accessed) {
-  auto handle = platform::OpenItemHandle(U16(path));
+  auto handle = testing::OpenItemHandle(U16(path));
   if (!handle || !handle->SetTimes(modified, accessed, modified)) {
     throw std::runtime_error("cannot stamp " + path.string());
   }
 }
 
 inline platform::DirectoryEntry Entry(const std::filesystem::path& path) {
-  auto entry = platform::FindEntry(U16(path));
+  auto entry = testing::FindEntry(U16(path));
   if (!entry) throw std::runtime_error("missing " + path.string());
   return *entry;
 }

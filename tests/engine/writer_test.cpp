@@ -43,7 +43,7 @@ TEST_F(WriterTest, StampsAreWrittenToTheWholeSecond) {
   files_.DateTime = true;
   TCurrent item =
       Stamped(path, "2020-01-02 03:04:05.678", "2021-02-03 04:05:06.789", "2022-03-04 05:06:07.5");
-  ASSERT_TRUE(item.WriteInfo(files_, folders_));
+  ASSERT_TRUE(item.WriteInfo(files_, folders_).ok());
   TCurrent read;
   ASSERT_TRUE(read.ReadInfo(U16(path)));
   EXPECT_EQ(testing::Text(read.ModifiedDT), "2021-02-03 04:05:06.000");
@@ -69,12 +69,12 @@ TEST_F(WriterTest, CreatedTimeIsWrittenWhenItDiffersFromTheOneRead) {
     testing::WriteFile(path);
     TCurrent seed =
         Stamped(path, "2020-01-02 03:04:05", "2020-01-02 03:04:05", "2020-01-02 03:04:05");
-    ASSERT_TRUE(seed.WriteInfo(files_, folders_));
+    ASSERT_TRUE(seed.WriteInfo(files_, folders_).ok());
     TCurrent item;
     ASSERT_TRUE(item.ReadInfo(U16(path)));
     if (c.created != nullptr) item.CreatedDT = At(c.created);
     item.ModifiedDT = At("2023-03-03 03:03:03");
-    ASSERT_TRUE(item.WriteInfo(files_, folders_)) << c.expected;
+    ASSERT_TRUE(item.WriteInfo(files_, folders_).ok()) << c.expected;
     TCurrent read;
     ASSERT_TRUE(read.ReadInfo(U16(path)));
     EXPECT_EQ(testing::Text(read.CreatedDT), c.expected);
@@ -92,7 +92,7 @@ TEST_F(WriterTest, ReadOnlyFileRestampedEndsReadOnly) {
   TCurrent item =
       Stamped(path, "2019-05-05 10:00:00", "2019-05-05 10:00:00", "2019-05-06 11:00:00");
   ASSERT_TRUE(item.readonly);
-  ASSERT_TRUE(item.WriteInfo(files_, folders_));
+  ASSERT_TRUE(item.WriteInfo(files_, folders_).ok());
   TCurrent read;
   ASSERT_TRUE(read.ReadInfo(U16(path)));
   EXPECT_TRUE(read.readonly);
@@ -108,7 +108,7 @@ TEST_F(WriterTest, AttributesAreWrittenLastAndWithoutStampsWhenNoneAreAsked) {
   const TDateTime modified = item.ModifiedDT;
   item.ModifiedDT = At("2001-01-01 00:00:00");  // not written: DateTime is off
   item.Attributes |= platform::kAttrReadOnly;
-  ASSERT_TRUE(item.WriteInfo(files_, folders_));
+  ASSERT_TRUE(item.WriteInfo(files_, folders_).ok());
   TCurrent read;
   ASSERT_TRUE(read.ReadInfo(U16(path)));
   EXPECT_TRUE(read.readonly);
@@ -122,7 +122,7 @@ TEST_F(WriterTest, FolderStampsAreWritten) {
   TCurrent item =
       Stamped(path, "2018-08-08 08:08:08", "2018-08-08 08:08:08", "2018-08-09 09:09:09");
   ASSERT_FALSE(item.IsFile);
-  ASSERT_TRUE(item.WriteInfo(files_, folders_));
+  ASSERT_TRUE(item.WriteInfo(files_, folders_).ok());
   TCurrent read;
   ASSERT_TRUE(read.ReadInfo(U16(path)));
   EXPECT_EQ(testing::Text(read.ModifiedDT), "2018-08-08 08:08:08.000");
@@ -150,7 +150,7 @@ TEST_F(WriterTest, NameCaseChangeRenamesTheEntryInPlace) {
     item.FullName = U16(dir_ / c.after);
     files_.NameList = folders_.NameList = 32;
     files_.DateTime = folders_.DateTime = true;
-    ASSERT_TRUE(item.WriteInfo(files_, folders_)) << c.before;
+    ASSERT_TRUE(item.WriteInfo(files_, folders_).ok()) << c.before;
     const auto names = testing::Names(dir_.path());
     EXPECT_NE(std::find(names.begin(), names.end(), c.after), names.end()) << c.after;
     EXPECT_EQ(std::find(names.begin(), names.end(), c.before), names.end()) << c.before;
@@ -186,7 +186,7 @@ TEST_F(WriterTest, PhotoDateWriteKeepsTheComputedStamps) {
   files_.DateTime = true;
   files_.PhotoDate = files_.PhotoTime = true;
   item.Photo = At("2020-02-02 02:02:02");
-  ASSERT_TRUE(item.WriteInfo(files_, folders_));
+  ASSERT_TRUE(item.WriteInfo(files_, folders_).ok());
   TCurrent read;
   ASSERT_TRUE(read.ReadInfo(U16(path)));
   EXPECT_EQ(testing::Text(read.Photo), "2020-02-02 02:02:02.000");
@@ -205,12 +205,12 @@ TEST_F(WriterTest, VanishedItemFails) {
     ASSERT_TRUE(item.ReadInfo(U16(path)));
     item.Attributes |= platform::kAttrReadOnly;
     std::filesystem::remove(path);
-    EXPECT_FALSE(item.WriteInfo(files_, folders_)) << c.date_time;
+    EXPECT_FALSE(item.WriteInfo(files_, folders_).ok()) << c.date_time;
   }
   // Never found at all: the snapshot of a folder, whose write fails.
   TCurrent missing;
   ASSERT_FALSE(missing.ReadInfo(U16(path)));
-  EXPECT_FALSE(missing.WriteInfo(files_, folders_));
+  EXPECT_FALSE(missing.WriteInfo(files_, folders_).ok());
 }
 
 }  // namespace

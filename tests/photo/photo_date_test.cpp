@@ -8,6 +8,7 @@
 #include "photo/exif_data.h"
 #include "photo/field_types.h"
 #include "photo/jpeg_segments.h"
+#include "platform/paths.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 
@@ -46,10 +47,20 @@ class PhotoDateTest : public ::testing::Test {
   TCurrent ItemWith(const Bytes& contents) {
     testing::WriteFile(path_, contents);
     TCurrent item;
-    item.FullName = platform::PathFromNative(path_);
+    EXPECT_TRUE(item.ReadInfo(platform::PathFromNative(path_)));
     item.IsPhoto = true;
+    item.HasExif = false;
     item.Photo = StartTime();
     return item;
+  }
+
+  // The photo write as the writer makes it, through the file opened from its folder.
+  static bool WriteDate(const TCurrent& item) {
+    platform::DirectoryEntry entry;
+    entry.name = platform::NamePart(item.NameAsRead);
+    entry.identity = item.Identity;
+    auto file = item.Parent->OpenFile(entry, platform::FileAccess::ReadWrite);
+    return file.ok() && WritePhotoDate(item, TFile{}, *file).ok();
   }
 
   stampwise::testing::TempDir dir_;
@@ -117,7 +128,7 @@ TEST_F(PhotoDateTest, WriteChangesOnlyTheDatesThatExist) {
     SCOPED_TRACE(terminated ? "patched in place" : "rewritten");
     TCurrent item = ItemWith(PhotoWith({"2019:05:06 07:08:09", nullptr, nullptr, terminated}));
     item.Photo = At(2021, 7, 4, 9, 15, 0);
-    ASSERT_TRUE(WritePhotoDate(item, TFile{}));
+    ASSERT_TRUE(WriteDate(item));
     TExifData data;
     ASSERT_TRUE(data.LoadFromGraphic(item.FullName));
     EXPECT_EQ(data.DateTimeOriginal().Value(), At(2021, 7, 4, 9, 15, 0));
@@ -141,7 +152,7 @@ TEST_F(PhotoDateTest, DatesBehindLargeSegmentsAreReadAndWritten) {
     ReadPhotoDate(item);
     EXPECT_EQ(item.Photo, At(2019, 5, 6, 7, 8, 9));
     item.Photo = At(2021, 7, 4, 9, 15, 0);
-    ASSERT_TRUE(WritePhotoDate(item, TFile{}));
+    ASSERT_TRUE(WriteDate(item));
     ReadPhotoDate(item);
     EXPECT_EQ(item.Photo, At(2021, 7, 4, 9, 15, 0));
     EXPECT_EQ(testing::ScanData(testing::ReadFile(path_)), testing::ScanData(before));
@@ -192,7 +203,7 @@ TEST_F(PhotoDateTest, JpegWhoseSegmentsStopBeforeTheImageIsNotWritten) {
       ReadPhotoDate(item);
       EXPECT_TRUE(item.HasExif) << "the dates are still read";
       item.Photo = At(2021, 7, 4, 9, 15, 0);
-      EXPECT_FALSE(WritePhotoDate(item, TFile{}));
+      EXPECT_FALSE(WriteDate(item));
       EXPECT_EQ(testing::ReadFile(path_), damaged);
     }
   }
@@ -219,7 +230,7 @@ TEST_F(PhotoDateTest, StripThumbnailThatNoLongerFitsTheSegmentFailsTheWrite) {
   const Bytes contents = testing::MakeJpeg({testing::ExifSegment(tiff)});
   TCurrent item = ItemWith(contents);
   item.Photo = At(2021, 7, 4, 9, 15, 0);
-  EXPECT_FALSE(WritePhotoDate(item, TFile{}));
+  EXPECT_FALSE(WriteDate(item));
   EXPECT_EQ(testing::ReadFile(path_), contents);
 }
 
@@ -227,7 +238,7 @@ TEST_F(PhotoDateTest, WriteFailsForContentThatIsNoJpeg) {
   const Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
   TCurrent item = ItemWith(png);
   item.Photo = At(2021, 7, 4, 9, 15, 0);
-  EXPECT_FALSE(WritePhotoDate(item, TFile{}));
+  EXPECT_FALSE(WriteDate(item));
   EXPECT_EQ(testing::ReadFile(path_), png);
 }
 

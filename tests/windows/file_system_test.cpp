@@ -1,4 +1,5 @@
 #include "platform/file_system.h"
+#include "support/path_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,15 @@
 
 namespace stampwise::platform {
 namespace {
+
+using testing::EnumerateFolder;
+using testing::FindEntry;
+using testing::OpenItemHandle;
+using testing::PatchFileBytes;
+using testing::ReadWholeFile;
+using testing::RenameItem;
+using testing::ReplaceFileContents;
+using testing::SetFileAttributes;
 
 std::u16string Native(const std::filesystem::path& path) {
   const std::wstring wide = path.wstring();

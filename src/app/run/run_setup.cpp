@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "app/run/selection_text.h"
+#include "app/run/selection_input.h"
 #include "app/run/settings_source.h"
 #include "lang/language_choice.h"
 #include "lang/messages.h"
@@ -28,7 +28,7 @@ TData& StartModules() {
 }
 
 std::u16string SelectionText(const RunOptions& options) {
-  if (options.selection) return FromUtf8(*options.selection);
+  if (options.selection) return SelectionFromText(*options.selection);
   return SelectionFromPaths(options.paths);
 }
 

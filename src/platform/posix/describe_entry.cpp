@@ -1,8 +1,10 @@
 #include "platform/posix/describe_entry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/posix/dos_attrib.h"
+#include "platform/posix/folder_state.h"
 #include "platform/posix/ntfs_xattr.h"
 #include "platform/posix/volume.h"
 #include "platform/posix/xattr.h"
@@ -12,41 +14,39 @@ namespace stampwise::platform::posix {
 
 namespace {
 
-struct StoredAttributes {
-  std::uint32_t attributes = 0;
-  FileTime created = 0;
-};
-
 constexpr std::uint32_t kDosKeptBits = kAttrHidden | kAttrSystem | kAttrArchive;
 
-// The kind bits every volume gives. A link is a reparse point; a link to a folder is also a
-// directory, as a Windows folder link is, so the walk keeps it as a folder link and never
-// enters it. Only links cost the second lookup that follows them.
-std::uint32_t KindBits(const char* path, const EntryStatus& status) {
-  if (S_ISDIR(status.mode)) return kAttrDirectory;
-  if (!S_ISLNK(status.mode)) return 0;
+// A link is a reparse point; a link to a folder is also a directory, as a Windows folder link
+// is, so the walk keeps it as a folder link and never enters it. Telling which needs one look at
+// what the link names, which is all that is ever asked of it.
+bool LinksToFolder(int dir_fd, const char* name) {
   struct stat target {};
-  const bool to_folder = ::stat(path, &target) == 0 && S_ISDIR(target.st_mode);
-  return kAttrReparsePoint | (to_folder ? kAttrDirectory : 0);
+  return ::fstatat(dir_fd, name, &target, AT_NO_AUTOMOUNT) == 0 && S_ISDIR(target.st_mode);
 }
 
-StoredAttributes ReadNtfs(const XattrTarget& target, const EntryStatus& status) {
-  const char* path = target.path;
+std::uint32_t KindBits(const EntryStatus& status, bool link_to_folder) {
+  if (S_ISDIR(status.mode)) return kAttrDirectory;
+  if (!S_ISLNK(status.mode)) return 0;
+  return kAttrReparsePoint | (link_to_folder ? kAttrDirectory : 0);
+}
+
+StoredAttributes ReadNtfs(const XattrTarget& target, const EntryStatus& status,
+                          bool link_to_folder) {
   StoredAttributes stored;
   const XattrValue attrib = ReadXattr(target, kNtfsAttribName);
   if (const auto bits = DecodeBigEndian(attrib.bytes, 4)) {
     stored.attributes = static_cast<std::uint32_t>(*bits);
   }
-  stored.attributes |= KindBits(path, status);
+  stored.attributes |= KindBits(status, link_to_folder);
   const XattrValue crtime = ReadXattr(target, kNtfsCrtimeName);
   stored.created = DecodeBigEndian(crtime.bytes, 8).value_or(status.born.value_or(status.modified));
   return stored;
 }
 
-StoredAttributes ReadElsewhere(const XattrTarget& target, const EntryStatus& status) {
-  const char* path = target.path;
+StoredAttributes ReadElsewhere(const XattrTarget& target, const EntryStatus& status,
+                               bool link_to_folder) {
   StoredAttributes stored;
-  stored.attributes = KindBits(path, status);
+  stored.attributes = KindBits(status, link_to_folder);
   if ((status.mode & S_IWUSR) == 0 && !S_ISLNK(status.mode)) stored.attributes |= kAttrReadOnly;
   std::optional<FileTime> dos_created;
   // Only files and folders can carry user extended attributes.
@@ -67,15 +67,24 @@ StoredAttributes ReadElsewhere(const XattrTarget& target, const EntryStatus& sta
 
 }  // namespace
 
-DirectoryEntry DescribeEntry(const char* path, std::string_view name, const EntryStatus& status,
-                             int dir_fd, const char* name_in_dir) {
+StoredAttributes ReadStoredAttributes(const XattrTarget& target, std::string_view name,
+                                      const EntryStatus& status, bool link_to_folder) {
+  const bool ntfs = IsNtfsVolume(target, status);
+  StoredAttributes stored = ntfs ? ReadNtfs(target, status, link_to_folder)
+                                 : ReadElsewhere(target, status, link_to_folder);
+  if (!ntfs && name.starts_with('.')) stored.attributes |= kAttrHidden;
+  return stored;
+}
+
+DirectoryEntry DescribeEntry(int dir_fd, const char* name, const EntryStatus& status) {
   DirectoryEntry entry;
   entry.name = PathFromNative(name);
-  const bool ntfs = IsNtfsVolume(path, status);
-  const XattrTarget target{-1, path, dir_fd, name_in_dir};
-  const StoredAttributes stored = ntfs ? ReadNtfs(target, status) : ReadElsewhere(target, status);
+  entry.identity = IdentityOf(status);
+  entry.is_link = S_ISLNK(status.mode);
+  const bool link_to_folder = S_ISLNK(status.mode) && LinksToFolder(dir_fd, name);
+  const XattrTarget target{-1, nullptr, dir_fd, name};
+  const StoredAttributes stored = ReadStoredAttributes(target, name, status, link_to_folder);
   entry.attributes = stored.attributes;
-  if (!ntfs && name.starts_with('.')) entry.attributes |= kAttrHidden;
   entry.size = S_ISREG(status.mode) ? status.size : 0;
   entry.created = stored.created;
   entry.modified = status.modified;

@@ -8,10 +8,16 @@
 
 namespace stampwise::platform::posix {
 
-// path names the entry (for its extended attributes), name is its last component as stored.
-// A folder being listed passes itself as dir_fd with the entry's name in it, so that the
-// attributes are read without walking the path again.
-DirectoryEntry DescribeEntry(const char* path, std::string_view name, const EntryStatus& status,
-                             int dir_fd = -1, const char* name_in_dir = nullptr);
+// The entry name (as stored) of the open folder dir_fd, status its statx result.
+DirectoryEntry DescribeEntry(int dir_fd, const char* name, const EntryStatus& status);
+
+// The attribute bits of an item reached through target (NTFS bits, or the mode and
+// user.DOSATTRIB elsewhere), and its created time; name is its last component.
+struct StoredAttributes {
+  std::uint32_t attributes = 0;
+  FileTime created = 0;
+};
+StoredAttributes ReadStoredAttributes(const XattrTarget& target, std::string_view name,
+                                      const EntryStatus& status, bool link_to_folder);
 
 }  // namespace stampwise::platform::posix

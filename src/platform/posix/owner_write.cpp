@@ -1,31 +1,29 @@
 #include "platform/posix/owner_write.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
+
+#include "platform/posix/xattr.h"
 
 namespace stampwise::platform::posix {
 
-namespace {
-
-int ChangeMode(int fd, const char* path, mode_t mode) {
-  const int result = fd >= 0 ? ::fchmod(fd, mode) : ::chmod(path, mode);
+int ChangeMode(const HeldItem& item, mode_t mode) {
+  if (S_ISLNK(item.status.mode)) return EOPNOTSUPP;
+  const int result = item.path_only ? ::chmod(ProcPath(item.fd.get()).c_str(), mode)
+                                    : ::fchmod(item.fd.get(), mode);
   return result == 0 ? 0 : errno;
 }
 
-}  // namespace
-
-int WithOwnerWrite(int fd, const char* path, const std::function<int()>& write) {
+int WithOwnerWrite(const HeldItem& item, const std::function<int()>& write) {
   const int first = write();
   if (first != EACCES && first != EPERM) return first;
-  struct stat info {};
-  const int looked = fd >= 0 ? ::fstat(fd, &info) : ::lstat(path, &info);
-  // A link has no permission to lend; with the permission there the refusal has another cause.
-  if (looked != 0 || S_ISLNK(info.st_mode) || (info.st_mode & S_IWUSR) != 0) return first;
-  const mode_t permissions = info.st_mode & 07777;
-  if (ChangeMode(fd, path, permissions | S_IWUSR) != 0) return first;
+  const mode_t mode = item.status.mode;
+  // With the permission there the refusal has another cause.
+  if (S_ISLNK(mode) || (mode & S_IWUSR) != 0) return first;
+  const mode_t permissions = mode & 07777;
+  if (ChangeMode(item, permissions | S_IWUSR) != 0) return first;
   const int second = write();
-  const int restored = ChangeMode(fd, path, permissions);
+  const int restored = ChangeMode(item, permissions);
   return second != 0 ? second : restored;
 }
 

@@ -4,11 +4,16 @@
 // the length of one write.
 #include <functional>
 
+#include "platform/posix/open_item.h"
+
 namespace stampwise::platform::posix {
 
 // Runs write (which returns 0 or an errno); when it is refused for want of permission on an
 // item without the owner's write permission, grants that permission, runs it again and takes
-// the permission back. fd is used when it is an open file, else path (never followed).
-int WithOwnerWrite(int fd, const char* path, const std::function<int()>& write);
+// the permission back. A link has no permission to lend.
+int WithOwnerWrite(const HeldItem& item, const std::function<int()>& write);
+
+// fchmod of the held item (through its proc path when it is held path-only); 0 or the errno.
+int ChangeMode(const HeldItem& item, mode_t mode);
 
 }  // namespace stampwise::platform::posix

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/xattr.h>
 
 #include <map>
 #include <mutex>
@@ -47,9 +46,9 @@ VolumeCache& Cache() {
 }
 
 // The statfs type of the volume, by its magic number.
-std::u16string AskFileSystemTypeName(const char* path) {
+std::u16string AskFileSystemTypeName(int fd) {
   struct statfs info {};
-  if (::statfs(path, &info) != 0) return {};
+  if (::fstatfs(fd, &info) != 0) return {};
   static const std::map<std::uint64_t, const char*> kNames = {
       {0xEF53, "ext4"},         {0x9123683E, "btrfs"},   {0x58465342, "xfs"},
       {0x01021994, "tmpfs"},    {0x4D44, "vfat"},        {0x2011BAB0, "exfat"},
@@ -70,11 +69,11 @@ std::u16string AskFileSystemTypeName(const char* path) {
 
 }  // namespace
 
-bool IsNtfsVolume(const char* path, const EntryStatus& status) {
+bool IsNtfsVolume(const XattrTarget& target, const EntryStatus& status) {
   const std::optional<bool> known =
       Cache().With(status, [](VolumeTraits& traits) { return traits.ntfs; });
   if (known) return *known;
-  const bool ntfs = ::lgetxattr(path, kNtfsAttribName, nullptr, 0) >= 0;
+  const bool ntfs = ReadXattr(target, kNtfsAttribName).status == XattrStatus::Found;
   // A link or a special file may answer differently from the volume's files and folders.
   if (S_ISREG(status.mode) || S_ISDIR(status.mode)) {
     Cache().With(status, [ntfs](VolumeTraits& traits) { traits.ntfs = ntfs; });
@@ -90,11 +89,11 @@ void NoteUserXattrsUnsupported(const EntryStatus& status) {
   Cache().With(status, [](VolumeTraits& traits) { traits.user_xattrs_unsupported = true; });
 }
 
-std::u16string FileSystemTypeName(const char* path, const EntryStatus& status) {
+std::u16string FileSystemTypeName(int fd, const EntryStatus& status) {
   const std::u16string known =
       Cache().With(status, [](VolumeTraits& traits) { return traits.type_name; });
   if (!known.empty()) return known;
-  std::u16string name = AskFileSystemTypeName(path);
+  std::u16string name = AskFileSystemTypeName(fd);
   Cache().With(status, [&name](VolumeTraits& traits) { traits.type_name = name; });
   return name;
 }

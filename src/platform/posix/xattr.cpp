@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/posix/unique_fd.h"
+
 namespace stampwise::platform::posix {
 
 namespace {
@@ -49,11 +51,13 @@ ssize_t GetInFolder(int dir_fd, const char* name_in_dir, const char* name, void*
 
 ssize_t Get(XattrTarget target, const char* name, void* buffer, std::size_t size) {
   if (target.fd >= 0) return ::fgetxattr(target.fd, name, buffer, size);
-  if (target.dir_fd >= 0 && target.name_in_dir != nullptr) {
-    const ssize_t got = GetInFolder(target.dir_fd, target.name_in_dir, name, buffer, size);
-    if (got >= 0 || errno != ENOSYS) return got;
-  }
-  return ::lgetxattr(target.path, name, buffer, size);
+  if (target.proc_path != nullptr) return ::getxattr(target.proc_path, name, buffer, size);
+  const ssize_t got = GetInFolder(target.dir_fd, target.name_in_dir, name, buffer, size);
+  if (got >= 0 || errno != ENOSYS) return got;
+  // Without getxattrat: through a descriptor of the entry itself, which never follows a link.
+  const UniqueFd item(::openat(target.dir_fd, target.name_in_dir, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!item) return -1;
+  return ::getxattr(ProcPath(item.get()).c_str(), name, buffer, size);
 }
 
 XattrStatus StatusOfError(int error) {
@@ -76,6 +80,7 @@ XattrValue ReadXattr(XattrTarget target, const char* name) {
       return value;
     }
     if (errno != ERANGE) {
+      value.error = errno;
       value.status = StatusOfError(errno);
       value.bytes.clear();
       return value;
@@ -90,10 +95,14 @@ XattrValue ReadXattr(XattrTarget target, const char* name) {
 }
 
 int WriteXattr(XattrTarget target, const char* name, const std::vector<std::uint8_t>& bytes) {
-  const int result = target.fd >= 0 ? ::fsetxattr(target.fd, name, bytes.data(), bytes.size(), 0)
-                                    : ::lsetxattr(target.path, name, bytes.data(), bytes.size(), 0);
+  if (target.fd < 0 && target.proc_path == nullptr) return EBADF;
+  const int result = target.fd >= 0
+                         ? ::fsetxattr(target.fd, name, bytes.data(), bytes.size(), 0)
+                         : ::setxattr(target.proc_path, name, bytes.data(), bytes.size(), 0);
   return result == 0 ? 0 : errno;
 }
+
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool ListXattrs(int fd, std::vector<std::string>& names) {
   names.clear();

@@ -52,3 +52,10 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 }
 
 }  // namespace stampwise::platform
+
+namespace stampwise::platform {
+
+// Windows has no per-process limit of open handles to raise.
+void RaiseOpenFileLimit() {}
+
+}  // namespace stampwise::platform

@@ -5,10 +5,15 @@
 #include "platform/file_system.h"
 #include "platform/posix/dos_attrib.h"
 #include "posix_test_support.h"
+#include "support/path_calls.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
+
+using testing::FindEntry;
+using testing::OpenItemHandle;
+using testing::SetFileAttributes;
 
 using testing::U16;
 
@@ -157,11 +162,15 @@ TEST(AttributesWithoutXattrs, HiddenSystemArchiveFailWhereNothingCanStoreThem) {
     EXPECT_FALSE(SetFileAttributes(U16(file), bit)) << bit;
     EXPECT_EQ(FindEntry(U16(file))->attributes, kAttrReadOnly) << "nothing half-done";
   }
-  // Stamps still work there; the created time stays what the volume says.
+  // Stamps still work there; a created time, which nothing there can keep, fails the write
+  // and leaves the other stamps as they were.
   const auto handle = OpenItemHandle(U16(file));
   ASSERT_NE(handle, nullptr);
-  EXPECT_TRUE(
+  const FileTime modified = FindEntry(U16(file))->modified;
+  EXPECT_FALSE(
       handle->SetTimes(130'000'000'000'000'000, 132'000'000'000'000'000, 133'000'000'000'000'000));
+  EXPECT_EQ(FindEntry(U16(file))->modified, modified);
+  EXPECT_TRUE(handle->SetAccessedAndModified(132'000'000'000'000'000, 133'000'000'000'000'000));
   EXPECT_EQ(FindEntry(U16(file))->modified, FileTime{133'000'000'000'000'000});
 }
 

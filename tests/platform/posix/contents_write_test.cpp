@@ -5,10 +5,16 @@
 
 #include "platform/file_system.h"
 #include "posix_test_support.h"
+#include "support/path_calls.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
+
+using testing::PatchFileBytes;
+using testing::ReadWholeFile;
+using testing::RenameItem;
+using testing::ReplaceFileContents;
 
 using testing::Bytes;
 using testing::U16;

@@ -3,10 +3,20 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "posix_test_support.h"
+#include "support/path_calls.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
+
+using testing::EnumerateFolder;
+using testing::FindEntry;
+using testing::OpenItemHandle;
+using testing::PatchFileBytes;
+using testing::ReadWholeFile;
+using testing::RenameItem;
+using testing::ReplaceFileContents;
+using testing::SetFileAttributes;
 
 // A NUL inside a path would end it early at the system call and name the item before it;
 // such a path names nothing, and the item before the NUL stays as it was.

@@ -9,10 +9,14 @@
 #include "platform/file_system.h"
 #include "platform/posix/dos_attrib.h"
 #include "posix_test_support.h"
+#include "support/path_calls.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
+
+using testing::EnumerateFolder;
+using testing::FindEntry;
 
 using testing::U16;
 

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "platform/file_system.h"
 #include "platform/posix/dos_attrib.h"
 #include "posix_test_support.h"
+#include "support/path_calls.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
+
+using testing::FindEntry;
+using testing::OpenItemHandle;
 
 using testing::U16;
 
@@ -68,7 +74,12 @@ TEST_F(ItemWriteTest, AccessedAndModifiedAloneLeaveTheCreatedTime) {
   ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
   for (const char* name : {"photo.jpg", "album", "link", "locked.jpg"}) {
     const std::u16string path = U16(dir_ / name);
-    ASSERT_TRUE(OpenItemHandle(path)->SetTimes(kCreated, kCreated, kCreated)) << name;
+    // A link cannot keep a created time of its own (see below): it is seeded without one.
+    if (std::string_view(name) == "link") {
+      ASSERT_TRUE(OpenItemHandle(path)->SetAccessedAndModified(kCreated, kCreated));
+    } else {
+      ASSERT_TRUE(OpenItemHandle(path)->SetTimes(kCreated, kCreated, kCreated)) << name;
+    }
     const FileTime created = FindEntry(path)->created;
     const auto handle = OpenItemHandle(path);
     ASSERT_NE(handle, nullptr) << name;
@@ -88,11 +99,14 @@ TEST_F(ItemWriteTest, CreatedGoesIntoDosAttribKeepingItsBits) {
   EXPECT_EQ(FindEntry(U16(file_))->attributes, kAttrHidden | kAttrArchive);
 }
 
+// A link holds no extended attributes on Linux, so a created time asked of it fails the write
+// rather than reporting a stamp that is not there; its own accessed and modified stamps change.
 TEST_F(ItemWriteTest, LinkIsChangedItselfAndItsTargetStaysAsItWas) {
   const auto target_before = Statx(file_);
   const auto handle = OpenItemHandle(U16(dir_ / "link"));
   ASSERT_NE(handle, nullptr);
-  ASSERT_TRUE(handle->SetTimes(kCreated, kAccessed, kModified));
+  EXPECT_FALSE(handle->SetTimes(kCreated, kAccessed, kModified));
+  ASSERT_TRUE(handle->SetAccessedAndModified(kAccessed, kModified));
   const auto link = FindEntry(U16(dir_ / "link"));
   EXPECT_EQ(link->modified, kModified);
   EXPECT_EQ(link->accessed, kAccessed);

@@ -6,10 +6,15 @@
 #include "platform/file_system.h"
 #include "platform/text.h"
 #include "posix_test_support.h"
+#include "support/path_calls.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
+
+using testing::EnumerateFolder;
+using testing::FindEntry;
+using testing::ReadWholeFile;
 
 TEST(NativePath, EveryByteStringSurvivesTheRoundTrip) {
   const std::string names[] = {

@@ -5,9 +5,17 @@
 #include "platform/posix/ntfs_xattr.h"
 #include "posix_test_support.h"
 #include "support/ntfs_volume.h"
+#include "support/path_calls.h"
 
 namespace stampwise::platform {
 namespace {
+
+using testing::EnumerateFolder;
+using testing::FindEntry;
+using testing::OpenItemHandle;
+using testing::RenameItem;
+using testing::ReplaceFileContents;
+using testing::SetFileAttributes;
 
 using testing::NtfsVolume;
 using testing::U16;

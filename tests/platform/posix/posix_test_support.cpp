@@ -96,17 +96,4 @@ std::optional<bool> RunAsNobody(const std::function<bool()>& check) {
   });
 }
 
-ScratchMount::ScratchMount(const std::filesystem::path& where, const char* type,
-                           const char* options)
-    : where_(where) {
-  std::filesystem::create_directories(where_);
-  mounted_ = ::mount(type, where_.c_str(), type, 0, options) == 0;
-}
-
-ScratchMount::~ScratchMount() { Unmount(); }
-
-void ScratchMount::Unmount() {
-  if (mounted_ && ::umount2(where_.c_str(), MNT_DETACH) == 0) mounted_ = false;
-}
-
 }  // namespace stampwise::testing

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_mount.h"
+
 namespace stampwise::testing {
 
 std::u16string U16(const std::filesystem::path& path);
@@ -40,22 +42,5 @@ std::optional<bool> RunInChild(const std::function<bool()>& check);
 // Runs check in a forked child under the user "nobody"; its result comes back. Nullopt when
 // this process cannot change user (it does not run as root).
 std::optional<bool> RunAsNobody(const std::function<bool()>& check);
-
-// A tmpfs or ramfs mounted on a folder for one test; mounted() is false when this process may
-// not mount.
-class ScratchMount {
- public:
-  ScratchMount(const std::filesystem::path& where, const char* type, const char* options);
-  ~ScratchMount();
-  ScratchMount(const ScratchMount&) = delete;
-  ScratchMount& operator=(const ScratchMount&) = delete;
-
-  bool mounted() const { return mounted_; }
-  void Unmount();
-
- private:
-  std::filesystem::path where_;
-  bool mounted_ = false;
-};
 
 }  // namespace stampwise::testing

@@ -1,7 +1,7 @@
-#include "app/run/selection_text.h"
+#include "app/run/selection_input.h"
 
 #include "app/run/options.h"
-#include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -9,6 +9,16 @@
 #include "shell/shell.h"
 
 namespace stampwise::run {
+
+namespace {
+
+bool Exists(const std::u16string& path) {
+  if (platform::IsDriveRoot(path)) return true;
+  auto folder = platform::Folder::Open(platform::DirectoryPart(path));
+  return folder.ok() && folder->Describe(platform::NamePart(path)).ok();
+}
+
+}  // namespace
 
 std::u16string SelectionFromPaths(const std::vector<std::string>& paths) {
   const std::u16string folder = platform::WorkingFolder();
@@ -20,7 +30,7 @@ std::u16string SelectionFromPaths(const std::vector<std::string>& paths) {
       throw UsageError("the path " + path + " contains '|', which a selection cannot carry");
     }
     const std::u16string absolute = AbsolutePath(platform::PathFromNative(path), folder);
-    if (!platform::IsDriveRoot(absolute) && !platform::FindEntry(absolute)) {
+    if (!Exists(absolute)) {
       throw UsageError("no such file or folder: " + path);
     }
     absolute_paths.push_back(absolute);
@@ -31,5 +41,7 @@ std::u16string SelectionFromPaths(const std::vector<std::string>& paths) {
     throw UsageError(failure.what());
   }
 }
+
+std::u16string SelectionFromText(const std::string& text) { return platform::PathFromNative(text); }
 
 }  // namespace stampwise::run

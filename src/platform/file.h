@@ -1,0 +1,57 @@
+#pragma once
+// A regular file opened through its folder (Folder::OpenFile), or by a path the user gave.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "platform/status.h"
+
+namespace stampwise::platform {
+
+enum class FileAccess { Read, ReadWrite };
+
+class File {
+ public:
+  // The file a path names, its last component never a link. Refuses anything but a regular
+  // file.
+  [[nodiscard]] static Result<File> OpenPath(std::u16string_view path, FileAccess access);
+
+  File(File&&) noexcept;
+  File& operator=(File&&) noexcept;
+  ~File();
+
+  FileIdentity Identity() const;
+  [[nodiscard]] Result<std::uint64_t> Size() const;
+  // The first max_bytes, or all of it when it is shorter.
+  [[nodiscard]] Result<std::vector<std::uint8_t>> ReadPrefix(std::size_t max_bytes) const;
+  // Overwrites bytes that are there; never grows the file.
+  [[nodiscard]] Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) const;
+  // Replaces the contents atomically under the file's name, keeping its permissions, owner where
+  // possible and extended attributes; from then on this object is the new file.
+  [[nodiscard]] Status ReplaceContents(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] Result<DirectoryEntry> Describe() const;
+  [[nodiscard]] Status SetTimes(const StampWrite& times) const;
+
+  struct State;  // the backend's
+
+ private:
+  explicit File(std::unique_ptr<State> state);
+  friend struct FileAccessKey;
+
+  std::unique_ptr<State> state_;
+};
+
+// The largest settings or language file read: far beyond any real one, and small enough that a
+// device or a runaway file is refused before it fills the memory.
+inline constexpr std::uint64_t kMaxUserFileSize = 16 * 1024 * 1024;
+
+// A whole file the user named, refused when over max_size bytes (FileError::TooLarge) or when
+// it is no regular file (a FIFO, a device: FileError::NotRegularFile).
+[[nodiscard]] Result<std::vector<std::uint8_t>> ReadUserFile(std::u16string_view path,
+                                                             std::uint64_t max_size);
+
+}  // namespace stampwise::platform

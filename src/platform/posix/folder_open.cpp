@@ -1,0 +1,176 @@
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/case_mapping.h"
+#include "platform/folder.h"
+#include "platform/paths.h"
+#include "platform/posix/describe_entry.h"
+#include "platform/posix/fd_io.h"
+#include "platform/posix/folder_state.h"
+#include "platform/posix/native_path.h"
+#include "platform/posix/open_item.h"
+#include "platform/posix/volume.h"
+#include "platform/text.h"
+
+namespace stampwise::platform {
+
+namespace {
+
+using posix::LastError;
+using posix::UniqueFd;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr std::size_t kListingBuffer = 64 * 1024;
+
+struct ListedName {
+  std::string name;
+  unsigned char type;
+};
+
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// The names of the folder as the system lists them, from the start.
+Result<std::vector<ListedName>> ReadNames(int fd) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) return LastError();
+  std::vector<ListedName> names;
+  std::vector<char> buffer(kListingBuffer);
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return LastError();
+    if (got == 0) return names;
+    for (ssize_t at = 0; at < got;) {
+      const auto* item = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      if (!IsDotOrDotDot(item->d_name)) names.push_back({item->d_name, item->d_type});
+      at += item->d_reclen;
+    }
+  }
+}
+
+Result<Folder> MakeFolder(UniqueFd fd, std::u16string path,
+                          const std::optional<FileIdentity>& expected) {
+  const auto status = posix::StatOpenFile(fd.get());
+  if (!status) return LastError();
+  const FileIdentity identity = posix::IdentityOf(*status);
+  if (expected && *expected != identity) return FileError::ItemReplaced;
+  auto state = std::make_shared<Folder::State>();
+  state->fd = std::move(fd);
+  state->path = IncludeTrailingDelimiter(path);
+  state->identity = identity;
+  return FolderAccess::Make(std::move(state));
+}
+
+// A spelling of name in the other letter case; empty when no letter of it has another case.
+std::string OtherCaseSpelling(std::string_view name) {
+  const std::u16string text = PathFromNative(name);
+  std::u16string other = ToUpperCase(text);
+  if (other == text) other = ToLowerCase(text);
+  return other == text ? std::string() : PathToNative(other);
+}
+
+// On a volume that folds case the lookup succeeds for any spelling; the listing then knows the
+// stored one. A case-sensitive volume is recognised by one lookup of the other spelling that
+// does not reach the same entry.
+std::string StoredName(int fd, const std::string& name, const posix::EntryStatus& status) {
+  const std::string other = OtherCaseSpelling(name);
+  if (other.empty()) return name;
+  const auto other_status = posix::StatEntry(fd, other.c_str());
+  if (!other_status || posix::IdentityOf(*other_status) != posix::IdentityOf(status)) return name;
+  const auto names = ReadNames(fd);
+  if (!names.ok()) return name;
+  const std::u16string wanted = ToLowerCase(PathFromNative(name));
+  std::string folded_match;
+  for (const ListedName& item : *names) {
+    if (item.name == name) return name;
+    if (folded_match.empty() && ToLowerCase(PathFromNative(item.name)) == wanted) {
+      folded_match = item.name;
+    }
+  }
+  return folded_match.empty() ? name : folded_match;
+}
+
+// The one component a name in a folder may be.
+std::optional<std::string> EntryName(std::u16string_view name) {
+  auto native = posix::SystemPath(name);
+  if (!native || native->find('/') != std::string::npos || *native == "." || *native == "..") {
+    return std::nullopt;
+  }
+  return native;
+}
+
+}  // namespace
+
+Result<Folder> Folder::Open(std::u16string_view path) {
+  const auto native = posix::SystemPath(path);
+  if (!native) return FileError::NameNotRepresentable;
+  UniqueFd fd = posix::OpenNoAtime(AT_FDCWD, native->c_str(), kFolderFlags);
+  if (!fd) return LastError();
+  return MakeFolder(std::move(fd), std::u16string(path), std::nullopt);
+}
+
+Result<Folder> Folder::OpenChild(const DirectoryEntry& child) const {
+  const auto name = EntryName(child.name);
+  if (!name) return FileError::NameNotRepresentable;
+  UniqueFd fd = posix::OpenNoAtime(state_->fd.get(), name->c_str(), kFolderFlags | O_NOFOLLOW);
+  if (!fd) return LastError();
+  return MakeFolder(std::move(fd), state_->path + child.name, child.identity);
+}
+
+const std::u16string& Folder::Path() const { return state_->path; }
+
+FileIdentity Folder::Identity() const { return state_->identity; }
+
+Status Folder::List(const std::function<bool(const DirectoryEntry&)>& visit) const {
+  const int fd = state_->fd.get();
+  const auto names = ReadNames(fd);
+  if (!names.ok()) return names.error();
+  for (const ListedName& item : *names) {
+    const auto status = posix::StatEntry(fd, item.name.c_str());
+    // An entry removed since the folder was read is gone; any other failure still shows the
+    // entry, so that the item fails visibly instead of being skipped.
+    if (!status && errno == ENOENT) continue;
+    DirectoryEntry entry;
+    if (status) {
+      entry = posix::DescribeEntry(fd, item.name.c_str(), *status);
+    } else {
+      entry.name = PathFromNative(item.name);
+      if (item.type == DT_DIR) entry.attributes = kAttrDirectory;
+      if (item.type == DT_LNK) entry.attributes = kAttrReparsePoint;
+      entry.is_link = item.type == DT_LNK;
+    }
+    if (!visit(entry)) break;
+  }
+  return {};
+}
+
+Result<DirectoryEntry> Folder::Describe(std::u16string_view name) const {
+  const auto native = EntryName(name);
+  if (!native) return FileError::NameNotRepresentable;
+  const int fd = state_->fd.get();
+  const auto status = posix::StatEntry(fd, native->c_str());
+  if (!status) return LastError();
+  const std::string stored = StoredName(fd, *native, *status);
+  return posix::DescribeEntry(fd, stored.c_str(), *status);
+}
+
+std::u16string FileSystemName(const std::u16string& drive) {
+  const auto native = posix::SystemPath(drive);
+  if (!native) return {};
+  const UniqueFd fd(::open(native->c_str(), O_PATH | O_CLOEXEC));
+  if (!fd) return {};
+  const auto status = posix::StatOpenFile(fd.get());
+  if (!status) return {};
+  const std::string proc_path = posix::ProcPath(fd.get());
+  if (posix::IsNtfsVolume({-1, proc_path.c_str()}, *status)) return u"NTFS";
+  return posix::FileSystemTypeName(fd.get(), *status);
+}
+
+}  // namespace stampwise::platform

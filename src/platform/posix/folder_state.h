@@ -1,0 +1,44 @@
+#pragma once
+// What the POSIX backend keeps inside Folder, File and ReplacementFile.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/backend_access.h"
+#include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/posix/entry_status.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/replacement_file.h"
+
+namespace stampwise::platform {
+
+struct Folder::State {
+  posix::UniqueFd fd;
+  std::u16string path;  // as reached, with a trailing delimiter
+  FileIdentity identity;
+};
+
+struct File::State {
+  posix::UniqueFd fd;
+  std::optional<Folder> folder;  // where the file lives, for its replacement
+  std::string name;              // its name there
+  posix::EntryStatus status;     // as opened
+};
+
+struct ReplacementFile::State {
+  Folder folder;
+  posix::UniqueFd fd;
+  std::string temporary_name;
+  std::string target_name;
+  std::uint64_t size = 0;
+  bool committed = false;
+};
+
+namespace posix {
+
+inline FileIdentity IdentityOf(const EntryStatus& status) { return {status.device, status.inode}; }
+
+}  // namespace posix
+
+}  // namespace stampwise::platform

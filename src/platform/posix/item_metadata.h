@@ -1,0 +1,26 @@
+#pragma once
+// The metadata writes of one held item: stamps, attribute bits, NTFS compression.
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/posix/open_item.h"
+#include "platform/status.h"
+
+namespace stampwise::platform::posix {
+
+// The accessed and modified stamps of an entry of dir_fd, never through a link.
+[[nodiscard]] Status SetAccessedAndModified(int dir_fd, const char* name, const StampWrite& times);
+
+// All the stamps asked for. A created time the item cannot keep (a link, a volume without user
+// extended attributes, a special file) fails with the reason.
+[[nodiscard]] Status SetItemTimes(const HeldItem& item, int dir_fd, const char* name,
+                                  const StampWrite& times);
+
+[[nodiscard]] Status SetItemAttributes(const HeldItem& item, const std::string& name,
+                                       std::uint32_t attributes);
+
+// ntfs-3g accepts the bit on an existing file without compressing it: the result says whether
+// the item now reads as asked.
+[[nodiscard]] Status SetItemCompression(const HeldItem& item, bool compressed);
+
+}  // namespace stampwise::platform::posix

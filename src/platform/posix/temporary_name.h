@@ -1,0 +1,21 @@
+#pragma once
+// A file under a fresh temporary name in an open folder, for a replacement to be renamed over
+// its target.
+#include <sys/types.h>
+
+#include <string>
+
+#include "platform/posix/unique_fd.h"
+#include "platform/status.h"
+
+namespace stampwise::platform::posix {
+
+struct TemporaryFile {
+  UniqueFd fd;
+  std::string name;
+};
+
+// Created with mode (less the umask), never through a link, never over an existing entry.
+[[nodiscard]] Result<TemporaryFile> CreateTemporaryFile(int dir_fd, mode_t mode);
+
+}  // namespace stampwise::platform::posix

@@ -1,0 +1,34 @@
+#include "platform/status.h"
+
+#include <string>
+
+namespace stampwise::platform {
+
+namespace {
+
+class FileErrorCategoryImpl final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "stampwise"; }
+  std::string message(int code) const override {
+    switch (static_cast<FileError>(code)) {
+      case FileError::ItemReplaced: return "the item was replaced by another one during the run";
+      case FileError::NotRegularFile: return "not a regular file";
+      case FileError::TooLarge: return "the file is too large";
+      case FileError::NameNotRepresentable: return "the name cannot be given to the system";
+      case FileError::AlwaysHidden: return "a name beginning with a period is always hidden";
+      case FileError::NotSameApartFromCase: return "the new name differs in more than case";
+      case FileError::NoStateFolder: return "the state folder cannot be found";
+      case FileError::PhotoNotWritable: return "the photo's metadata cannot be rewritten";
+    }
+    return "unknown failure";
+  }
+};
+
+}  // namespace
+
+const std::error_category& FileErrorCategory() {
+  static const FileErrorCategoryImpl category;
+  return category;
+}
+
+}  // namespace stampwise::platform
