@@ -1,9 +1,10 @@
 #include "engine/report_files.h"
 
-#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -20,14 +21,6 @@ std::u16string ItemName(const std::u16string& path) {
   return platform::NamePart(platform::ExcludeTrailingDelimiter(path));
 }
 
-std::filesystem::path NativePath(const std::u16string& path) {
-#ifdef _WIN32
-  return std::filesystem::path(path);
-#else
-  return std::filesystem::path(platform::PathToNative(path));
-#endif
-}
-
 std::u16string JoinedByTabs(const std::vector<std::u16string>& columns) {
   std::u16string line;
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -40,32 +33,36 @@ std::u16string JoinedByTabs(const std::vector<std::u16string>& columns) {
 }  // namespace
 
 // One report file, lines ended by CR LF: the summary in the system's code page without a
-// byte-order mark, the lists in UTF-8 with one.
+// byte-order mark, the lists in UTF-8 with one. It is written under a temporary name in the
+// report folder and takes its own name when closed: an entry already there (a link among them)
+// is replaced, never written through.
 class ReportFiles::Report {
  public:
-  Report(const std::u16string& path, bool is_list) : path_(path), is_list_(is_list) {
-    stream_.open(NativePath(path), std::ios::binary | std::ios::trunc);
-    if (is_list_) stream_ << "\xEF\xBB\xBF";
-    Check();
+  Report(const platform::Folder& folder, const std::u16string& name, bool is_list)
+      : path_(folder.Path() + name), is_list_(is_list) {
+    auto created = folder.CreateReplacement(name);
+    Check(created.status());
+    file_.emplace(std::move(*created));
+    if (is_list_) Write("\xEF\xBB\xBF");
   }
   void AddLine(const std::u16string& line) {
-    stream_ << (is_list_ ? ToUtf8(line) : platform::ToSystemCodePage(line)) << "\r\n";
-    Check();
+    Write((is_list_ ? ToUtf8(line) : platform::ToSystemCodePage(line)) + "\r\n");
   }
-  void Close() {
-    stream_.close();
-    Check();
-  }
+  void Close() { Check(file_->Commit()); }
 
  private:
-  void Check() const {
-    if (!stream_) {
-      throw std::runtime_error("Cannot write the report file " + ToUtf8(path_));
+  void Write(std::string_view text) {
+    Check(file_->Append({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}));
+  }
+  void Check(const platform::Status& status) const {
+    if (!status.ok()) {
+      throw std::runtime_error("Cannot write the report file " + ToUtf8(path_) + ": " +
+                               status.error().message());
     }
   }
   std::u16string path_;
   bool is_list_;
-  std::ofstream stream_;
+  std::optional<platform::ReplacementFile> file_;
 };
 
 std::vector<std::u16string> SuccessCaptions(ItemKind kind) {
@@ -114,6 +111,12 @@ ReportFiles::ReportFiles(std::u16string folder, std::u16string base_name, const 
     : folder_(platform::IncludeTrailingDelimiter(folder)),
       base_name_(std::move(base_name)),
       texts_(texts) {
+  auto opened = platform::Folder::Open(folder_);
+  if (!opened.ok()) {
+    throw std::runtime_error("Cannot open the report folder " + ToUtf8(folder_) + ": " +
+                             opened.error().message());
+  }
+  opened_folder_.emplace(std::move(*opened));
   Open(kSummary);
 }
 
@@ -137,7 +140,7 @@ void ReportFiles::AddFailure(ItemKind kind, const std::u16string& full_name) {
 ReportFiles::Report& ReportFiles::Open(Slot slot) {
   if (!reports_[slot]) {
     const bool is_list = slot != kSummary;
-    reports_[slot] = std::make_unique<Report>(folder_ + ReportName(slot), is_list);
+    reports_[slot] = std::make_unique<Report>(*opened_folder_, ReportName(slot), is_list);
     if (slot == kFISuccess || slot == kFOSuccess) {
       const ItemKind kind = slot == kFISuccess ? ItemKind::File : ItemKind::Folder;
       reports_[slot]->AddLine(JoinedByTabs(captions_[static_cast<std::size_t>(kind)]));

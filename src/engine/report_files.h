@@ -3,13 +3,14 @@
 // failure lists as tab-separated text. Rows are written as they come, so a run of any length
 // can be streamed; a list file is created with its first row only.
 #include <array>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/log.h"
 #include "lang/messages.h"
+#include "platform/folder.h"
 
 namespace stampwise {
 
@@ -54,6 +55,7 @@ class ReportFiles {
   std::u16string ReportName(Slot slot) const;
 
   std::u16string folder_;
+  std::optional<platform::Folder> opened_folder_;
   std::u16string base_name_;
   const MessageTexts& texts_;
   std::array<std::vector<std::u16string>, 2> captions_{SuccessCaptions(ItemKind::File),

@@ -42,8 +42,7 @@ bool TCurrent::ReadInfo(const std::u16string& P_Name) {
   // itself is described, never what a link names.
   const std::u16string name = platform::NamePart(P_Name);
   if (name.empty() || platform::IsDriveRoot(P_Name)) return false;
-  const std::u16string folder_path = platform::DirectoryPart(P_Name);
-  auto parent = platform::Folder::Open(folder_path.empty() ? u"." : folder_path);
+  auto parent = platform::Folder::Open(platform::ContainingFolder(P_Name));
   if (!parent.ok()) return false;
   const auto entry = parent->Describe(name);
   if (!entry.ok()) return false;

@@ -10,7 +10,9 @@
 namespace stampwise::platform {
 
 struct FolderAccess {
-  static Folder Make(std::shared_ptr<const Folder::State> state) { return Folder(std::move(state)); }
+  static Folder Make(std::shared_ptr<const Folder::State> state) {
+    return Folder(std::move(state));
+  }
   static const Folder::State& Of(const Folder& folder) { return *folder.state_; }
 };
 

@@ -8,6 +8,11 @@ std::u16string DirectoryPart(std::u16string_view path) {
   return std::u16string(path.substr(0, DirectoryLength(path)));
 }
 
+std::u16string ContainingFolder(std::u16string_view path) {
+  const std::u16string folder = DirectoryPart(path);
+  return folder.empty() ? std::u16string(u".") : folder;
+}
+
 std::u16string NamePart(std::u16string_view path) {
   return std::u16string(path.substr(DirectoryLength(path)));
 }

@@ -10,6 +10,9 @@ bool IsPathDelimiter(char16_t c);
 
 // Everything up to and including the last delimiter ("" when there is none).
 std::u16string DirectoryPart(std::u16string_view path);
+// The folder the last component lies in: the directory part, or "." (the working folder) when
+// the path has none.
+std::u16string ContainingFolder(std::u16string_view path);
 // The last component.
 std::u16string NamePart(std::u16string_view path);
 // From the last period of the last component, period included ("" when there is none).

@@ -13,11 +13,12 @@ class FileErrorCategoryImpl final : public std::error_category {
     switch (static_cast<FileError>(code)) {
       case FileError::ItemReplaced: return "the item was replaced by another one during the run";
       case FileError::NotRegularFile: return "not a regular file";
-      case FileError::TooLarge: return "the file is too large";
+      case FileError::TooLarge: return "the file is larger than the 16 MiB read at the most";
       case FileError::NameNotRepresentable: return "the name cannot be given to the system";
       case FileError::AlwaysHidden: return "a name beginning with a period is always hidden";
       case FileError::NotSameApartFromCase: return "the new name differs in more than case";
-      case FileError::NoStateFolder: return "the state folder cannot be found";
+      case FileError::NoStateFolder:
+        return "the state folder, where steps to finish after a crash are noted, cannot be written";
       case FileError::PhotoNotWritable: return "the photo's metadata cannot be rewritten";
     }
     return "unknown failure";

@@ -15,7 +15,7 @@ enum class FileError {
   NameNotRepresentable,  // a name the system cannot carry (an embedded NUL)
   AlwaysHidden,          // a name beginning with "." cannot be made visible
   NotSameApartFromCase,  // a name-case rename asked for another name
-  NoStateFolder,         // the user's state folder cannot be found
+  NoStateFolder,         // the user's state folder cannot be written
   PhotoNotWritable,      // the photo's metadata cannot be rewritten (damaged, unsupported)
 };
 

@@ -2,12 +2,21 @@
 
 #include "lang/messages.h"
 #include "model/settings_error.h"
+#include "platform/intent.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
 #include "shell/preset.h"
 
 namespace stampwise {
+
+std::u16string RecoverInterruptedSteps() {
+  const std::vector<std::u16string> done = platform::RecoverIntents();
+  if (done.empty()) return {};
+  std::u16string text = u"An interrupted run had left work half done; Stampwise";
+  for (const std::u16string& line : done) text += u"\n  " + line;
+  return text;
+}
 
 StartupSequence::StartupSequence(TData& data, std::vector<std::u16string> parameters)
     : data_(data),

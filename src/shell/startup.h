@@ -28,6 +28,11 @@ namespace platform {
 class Registry;
 }
 
+// The first step of every start, before anything else: finishes or undoes what an interrupted
+// run left half done (a two-step rename, a temporary file). The text that tells the user what
+// was done; empty when there was nothing to do.
+std::u16string RecoverInterruptedSteps();
+
 class StartupSequence {
  public:
   // How long the program waits for the text once it has set the event.

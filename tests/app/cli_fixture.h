@@ -59,7 +59,8 @@ class CliTest : public ::testing::Test {
   Outcome Run(const std::vector<std::string>& arguments) {
     std::string command = "cd " + Quoted(dir_.path().string()) +
                           " && env TZ=UTC LC_ALL=C STAMPWISE_REGISTRY=" + Quoted(store_.string()) +
-                          " XDG_CONFIG_HOME=" + Quoted((dir_ / "config").string()) + " " +
+                          " XDG_CONFIG_HOME=" + Quoted((dir_ / "config").string()) +
+                          " XDG_STATE_HOME=" + Quoted((dir_ / "state").string()) + " " +
                           Quoted(STAMPWISE_RUN_BINARY);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " >out.txt 2>err.txt";

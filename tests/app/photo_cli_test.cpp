@@ -14,12 +14,16 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "jpeg_tools.h"
 
 namespace stampwise {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Capture;
 using testing::Contents;
+using testing::Installed;
+using testing::MakeJpeg;
 using testing::Outcome;
 using testing::Quoted;
 using testing::WriteFile;
@@ -34,40 +38,6 @@ constexpr const char* kAllDates =
 // 2010-10-10 10:10:10 and 2009-09-09 09:09:09 UTC.
 constexpr long long kEnteredModified = 1286705410;
 constexpr long long kEnteredAccessed = 1252487349;
-
-bool Installed(const char* tool) {
-  return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Capture(const std::string& command) {
-  const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string output;
-  if (!pipe) return output;
-  for (int c; (c = std::fgetc(pipe.get())) != EOF;) output += static_cast<char>(c);
-  while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
-  return output;
-}
-
-// A 32 x 32 red JPEG with the EXIF tags exiftool makes from tag_arguments (none when empty),
-// made under a .jpg name so that neither tool goes by a different extension of path.
-void MakeJpeg(const fs::path& path, const std::string& tag_arguments) {
-  const fs::path made = path.parent_path() / "fixture being made.jpg";
-  ASSERT_EQ(std::system(("convert -size 32x32 xc:red " + Quoted(made.string())).c_str()), 0);
-  if (tag_arguments.empty()) {
-    fs::rename(made, path);
-    return;
-  }
-  std::string command = "exiftool -q -overwrite_original";
-  for (std::size_t start = 0; start < tag_arguments.size();) {
-    // Each argument starts with '-'; values may hold spaces.
-    std::size_t next = tag_arguments.find(" -", start);
-    if (next == std::string::npos) next = tag_arguments.size();
-    command += " " + Quoted(tag_arguments.substr(start, next - start));
-    start = next + 1;
-  }
-  ASSERT_EQ(std::system((command + " " + Quoted(made.string())).c_str()), 0);
-  fs::rename(made, path);
-}
 
 // The value exiv2 reads for key, empty when the tag is missing.
 std::string ExifValue(const fs::path& path, const char* key) {

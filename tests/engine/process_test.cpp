@@ -186,6 +186,64 @@ TEST_F(ProcessTest, EntryThatVanishesBeforeItsWriteCountsAsAFailedFile) {
   EXPECT_EQ(recorder_.items, (std::vector<std::string>{"root/gone.txt!", "root"}));
 }
 
+// A folder swapped for a link while the run goes on is refused, not entered: what the link
+// names, outside the selection, keeps its attributes, and the folder fails with the reason.
+TEST_F(ProcessTest, FolderSwappedForALinkDuringTheRunIsNotEntered) {
+  namespace fs = std::filesystem;
+  Make("root/a/inside.txt");
+  Make("root/b/inside.txt");
+  const auto outside = Make("outside/kept.txt");
+  run_.Simulate = false;
+  files_.Hidden = cbChecked;
+  files_.readonly = cbChecked;
+  std::string later;
+  std::error_code refusal;
+  recorder_.on_item = [&] {
+    if (!later.empty() && recorder_.items.back() == "root/" + later + "!") refusal = log_.Failure;
+    // Once the first sub-folder is done, the other one becomes a link to the outside folder;
+    // the folder itself is kept elsewhere, so that the link cannot take its inode number.
+    const std::string& done = recorder_.items.back();
+    if (!later.empty() || (done != "root/a" && done != "root/b")) return;
+    later = done == "root/a" ? "b" : "a";
+    fs::rename(dir_ / "root" / later, dir_ / ("before-" + later));
+    if (!testing::MakeDirectoryLink(dir_ / "outside", dir_ / "root" / later)) later = "-";
+  };
+  Run({dir_ / "root"});
+  if (later.empty() || later == "-") GTEST_SKIP() << "no directory links here";
+  const std::string first = later == "b" ? "a" : "b";
+  EXPECT_EQ(testing::Entry(outside).attributes & (platform::kAttrHidden | platform::kAttrReadOnly),
+            0u);
+  EXPECT_EQ(run_.FOFailed, 1u);
+  EXPECT_EQ(refusal, platform::FileError::ItemReplaced) << refusal.message();
+  EXPECT_EQ(recorder_.items,
+            (std::vector<std::string>{"root/" + first + "/inside.txt", "root/" + first,
+                                      "root/" + later + "!", "root"}));
+}
+
+// The attribute write checks that the entry is still the file it read: one swapped for a link
+// between the two is refused, and the link's target stays as it was.
+TEST_F(ProcessTest, FileSwappedForALinkBeforeItsWriteIsRefused) {
+  namespace fs = std::filesystem;
+  const auto file = Make("root/a.txt");
+  const auto outside = Make("outside/kept.txt");
+  run_.Simulate = false;
+  files_.readonly = cbChecked;
+  bool swapped = false;
+  recorder_.on_events = [&] {
+    if (swapped) return;
+    // The snapshot is read: the next thing is the write.
+    fs::rename(file, dir_ / "a-before.txt");
+    std::error_code error;
+    fs::create_symlink(outside, file, error);
+    swapped = !error;
+  };
+  Run({file});
+  if (!swapped) GTEST_SKIP() << "no links here";
+  EXPECT_EQ(run_.FIFailed, 1u);
+  EXPECT_EQ(log_.Failure, platform::FileError::ItemReplaced);
+  EXPECT_EQ(testing::Entry(outside).attributes & platform::kAttrReadOnly, 0u);
+}
+
 TEST_F(ProcessTest, UnreadableFolderIsTreatedAsEmpty) {
   Make("root/closed/inside.txt");
   namespace fs = std::filesystem;

@@ -13,8 +13,7 @@ struct Located {
 };
 
 std::optional<Located> Locate(const std::u16string& path) {
-  const std::u16string folder_path = platform::DirectoryPart(path);
-  auto folder = platform::Folder::Open(folder_path.empty() ? u"." : folder_path);
+  auto folder = platform::Folder::Open(platform::ContainingFolder(path));
   if (!folder.ok()) return std::nullopt;
   auto entry = folder->Describe(platform::NamePart(path));
   if (!entry.ok()) return std::nullopt;

@@ -19,7 +19,8 @@ ScratchMount::ScratchMount(const std::filesystem::path& where, const char* type,
 ScratchMount::~ScratchMount() { Unmount(); }
 
 bool ScratchMount::MakeReadOnly() {
-  return mounted_ && ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  return mounted_ &&
+         ::mount(nullptr, where_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 void ScratchMount::Unmount() {

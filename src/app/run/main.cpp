@@ -20,6 +20,7 @@
 #include "platform/process.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
+#include "shell/startup.h"
 
 namespace stampwise::run {
 
@@ -90,6 +91,9 @@ int Execute(const RunOptions& options) {
 int main(int argc, char** argv) {
   using namespace stampwise::run;
   std::setlocale(LC_ALL, "");
+  if (const std::u16string recovered = stampwise::RecoverInterruptedSteps(); !recovered.empty()) {
+    std::cerr << "stampwise-run: " << stampwise::ToUtf8(recovered) << '\n';
+  }
   try {
     const RunOptions options = ParseOptions(stampwise::platform::CommandLineArguments(argc, argv));
     if (options.help) {

@@ -14,7 +14,7 @@ namespace {
 
 bool Exists(const std::u16string& path) {
   if (platform::IsDriveRoot(path)) return true;
-  auto folder = platform::Folder::Open(platform::DirectoryPart(path));
+  auto folder = platform::Folder::Open(platform::ContainingFolder(path));
   return folder.ok() && folder->Describe(platform::NamePart(path)).ok();
 }
 

@@ -5,6 +5,7 @@
 #include "app/run/options.h"
 #include "model/persistence.h"
 #include "model/set_stored_value.h"
+#include "platform/file.h"
 #include "platform/registry.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
@@ -13,8 +14,20 @@ namespace stampwise::run {
 
 namespace {
 
+// A settings file named on the command line must be there to be read: a missing one would run
+// on the defaults unnoticed, and a device or a FIFO would never end.
+void CheckSettingsFile(const std::string& settings_file) {
+  const auto read =
+      platform::ReadUserFile(platform::PathFromNative(settings_file), platform::kMaxUserFileSize);
+  if (!read.ok()) {
+    throw UsageError("cannot read the settings file " + settings_file + ": " +
+                     read.error().message());
+  }
+}
+
 // Read only: the store refuses every change and never moves an unreadable file aside.
 std::unique_ptr<platform::Registry> OpenStore(const std::optional<std::string>& settings_file) {
+  if (settings_file) CheckSettingsFile(*settings_file);
   auto store = settings_file
                    ? platform::OpenRegistryFileReadOnly(platform::PathFromNative(*settings_file))
                    : platform::OpenUserRegistryReadOnly();

@@ -2,6 +2,8 @@
 // selection, or with the selection text as its only parameter.
 #include <QApplication>
 
+#include <iostream>
+
 #include "app/stampwise/qt_translations.h"
 #include "lang/language_choice.h"
 #include "lang/messages.h"
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
   // The application object comes first: even the start-up hint is a message box.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Stampwise"));
+  if (const std::u16string recovered = RecoverInterruptedSteps(); !recovered.empty()) {
+    std::cerr << "stampwise: " << ToUtf8(recovered) << '\n';
+    ui::ShowInformationBox(nullptr, ui::ToQString(recovered));
+  }
   RunModuleStartups(application);
 
   std::vector<std::u16string> parameters;

@@ -112,8 +112,7 @@ Result<File> Folder::OpenFile(const DirectoryEntry& item, FileAccess access) con
 }
 
 Result<File> File::OpenPath(std::u16string_view path, FileAccess access) {
-  const std::u16string folder_path = DirectoryPart(path);
-  auto folder = Folder::Open(folder_path.empty() ? u"." : std::u16string_view(folder_path));
+  auto folder = Folder::Open(ContainingFolder(path));
   if (!folder.ok()) return folder.error();
   const auto name = posix::SystemPath(NamePart(path));
   if (!name) return FileError::NameNotRepresentable;

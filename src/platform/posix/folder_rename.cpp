@@ -8,9 +8,11 @@
 #include "platform/folder.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_state.h"
+#include "platform/posix/intent_recovery.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/open_item.h"
 #include "platform/posix/rename_no_replace.h"
+#include "platform/posix/test_hooks.h"
 
 namespace stampwise::platform {
 
@@ -31,14 +33,20 @@ bool SameEntry(int dir_fd, const std::string& a, const std::string& b) {
 
 // A volume that folds case sees the new spelling as the entry itself, and a rename between two
 // names of one entry does nothing; going through a fresh name in the same folder changes it.
-Status RenameThroughTemporary(int dir_fd, const std::string& from, const std::string& to) {
+// The step is noted first, so that a run killed between the two renames is finished (or undone)
+// at the next start.
+Status RenameThroughTemporary(int dir_fd, const std::string& from, const std::string& to,
+                              const FileIdentity& item) {
   std::random_device seed;
   std::mt19937_64 random(seed());
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
     const std::string temporary = ".stampwise-rename-" + std::to_string(random());
+    const auto intent = posix::NoteRename(dir_fd, from, to, temporary, item);
+    if (!intent.ok()) return intent.error();
     const int first = posix::RenameNoReplace(dir_fd, from.c_str(), dir_fd, temporary.c_str());
     if (first == EEXIST) continue;
     if (first != 0) return posix::ErrorOf(first);
+    if (posix::test_hooks::between_rename_steps) posix::test_hooks::between_rename_steps();
     const int second = posix::RenameNoReplace(dir_fd, temporary.c_str(), dir_fd, to.c_str());
     if (second == 0) return {};
     (void)posix::RenameNoReplace(dir_fd, temporary.c_str(), dir_fd, from.c_str());
@@ -66,12 +74,12 @@ Status Folder::Rename(const DirectoryEntry& item, std::u16string_view new_name) 
     if (other == new_name) other = ToLowerCase(new_name);
     const auto other_native = posix::SystemPath(other);
     if (other == new_name || !SameEntry(dir_fd, *from, *other_native)) return {};
-    return RenameThroughTemporary(dir_fd, *from, *to);
+    return RenameThroughTemporary(dir_fd, *from, *to, item.identity);
   }
   const int renamed = posix::RenameNoReplace(dir_fd, from->c_str(), dir_fd, to->c_str());
   if (renamed == 0) return {};
   if (renamed != EEXIST || !SameEntry(dir_fd, *from, *to)) return posix::ErrorOf(renamed);
-  return RenameThroughTemporary(dir_fd, *from, *to);
+  return RenameThroughTemporary(dir_fd, *from, *to, item.identity);
 }
 
 }  // namespace stampwise::platform

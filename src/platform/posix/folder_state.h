@@ -7,6 +7,7 @@
 #include "platform/backend_access.h"
 #include "platform/file.h"
 #include "platform/folder.h"
+#include "platform/intent.h"
 #include "platform/posix/entry_status.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/replacement_file.h"
@@ -33,6 +34,7 @@ struct ReplacementFile::State {
   std::string target_name;
   std::uint64_t size = 0;
   bool committed = false;
+  std::optional<HeldIntent> intent;  // dropped after the destructor removed the temporary name
 };
 
 namespace posix {

@@ -16,7 +16,14 @@
 #include <optional>
 #include <vector>
 
+#include "platform/backend_access.h"
+#include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/paths.h"
+#include "platform/posix/fd_io.h"
+#include "platform/posix/folder_state.h"
 #include "platform/posix/reg_file_format.h"
+#include "platform/posix/rename_no_replace.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
@@ -36,8 +43,6 @@ std::optional<std::u16string> HivePath(std::u16string_view path) {
   if (!IsValidKeyPath(full)) return std::nullopt;
   return full;
 }
-
-std::u16string ErrorText(int error) { return FromUtf8(std::strerror(error)); }
 
 // A change made since the last flush, replayed over the file as it is on disk then, so that
 // another instance's changes to other keys survive.
@@ -59,30 +64,20 @@ void Apply(RegTree& tree, const Change& change) {
 struct FileRead {
   bool exists = false;
   std::vector<std::uint8_t> bytes;
-  int error = 0;  // why an existing file could not be read
+  std::error_code error;  // why an existing file could not be read
 };
 
+// Bounded like any settings file: a device or a runaway file is refused, not read.
 FileRead ReadFile(const std::string& path) {
   FileRead result;
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      result.exists = true;
-      result.error = errno;
-    }
-    return result;
-  }
-  result.exists = true;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
-    if (count == 0) break;
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      result.error = errno;
-      break;
-    }
-    result.bytes.insert(result.bytes.end(), buffer, buffer + count);
+  auto bytes = ReadUserFile(PathFromNative(path), kMaxUserFileSize);
+  if (bytes.ok()) {
+    result.exists = true;
+    result.bytes = std::move(*bytes);
+  } else if (bytes.error() != std::errc::no_such_file_or_directory &&
+             bytes.error() != std::errc::not_a_directory) {
+    result.exists = true;
+    result.error = bytes.error();
   }
   return result;
 }
@@ -102,57 +97,29 @@ std::optional<std::string> MoveAside(const std::string& path) {
   const std::string base = path + ".unreadable-" + LocalTimestamp();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
-      return candidate;
-    }
-    if (errno == EINVAL || errno == ENOSYS) {
-      // A file system without RENAME_NOREPLACE: look first, then rename.
-      struct stat taken {};
-      if (::lstat(candidate.c_str(), &taken) == 0) continue;
-      if (::rename(path.c_str(), candidate.c_str()) == 0) return candidate;
+    const int error = RenameNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str());
+    if (error == 0) return candidate;
+    if (error != EEXIST) {
+      errno = error;
       return std::nullopt;
     }
-    if (errno != EEXIST) return std::nullopt;
   }
   return std::nullopt;
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  return true;
-}
-
-// Temp file, fsync, rename, fsync of the folder: the file is always the old or the new one.
-int ReplaceAtomically(const std::string& path, const std::string& folder,
-                      const std::vector<std::uint8_t>& bytes) {
-  std::string temp = path + ".tmp-XXXXXX";
-  const UniqueFd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (!fd) return errno;
+// A replacement beside the file, with the file's mode: it is always the old or the new one.
+std::error_code ReplaceAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  auto folder = Folder::Open(ContainingFolder(PathFromNative(path)));
+  if (!folder.ok()) return folder.error();
+  auto replacement = folder->CreateReplacement(NamePart(PathFromNative(path)));
+  if (!replacement.ok()) return replacement.error();
   struct stat existing {};
-  const bool keep_mode = ::stat(path.c_str(), &existing) == 0;
-  const bool written = (!keep_mode || ::fchmod(fd.get(), existing.st_mode & 07777) == 0) &&
-                       WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-  if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return error;
+  if (::stat(path.c_str(), &existing) == 0 &&
+      ::fchmod(ReplacementAccess::Of(*replacement).fd.get(), existing.st_mode & 07777) != 0) {
+    return LastError();
   }
-  const UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory) ::fsync(directory.get());
-  return 0;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
+  if (const Status written = replacement->Append(bytes); !written.ok()) return written.error();
+  return replacement->Commit().error();
 }
 
 // The file a link points to, so that replacing the file keeps the link.
@@ -168,7 +135,7 @@ class FileStore {
   FileStore(const std::u16string& path, RegistryAccess access)
       : shown_path_(path),
         path_(ResolveLinks(PathToNative(path))),
-        folder_(FolderOf(path_)),
+        folder_(PathToNative(ContainingFolder(PathFromNative(path_)))),
         writable_(access == RegistryAccess::ReadWrite) {
     Load();
     tree_.Create(kUserHive);
@@ -206,23 +173,23 @@ class FileStore {
     std::error_code ignored;
     std::filesystem::create_directories(folder_, ignored);
     const UniqueFd lock(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!lock) return CannotSave(errno);
+    if (!lock) return CannotSave(LastError());
     while (::flock(lock.get(), LOCK_EX) != 0) {
-      if (errno != EINTR) return CannotSave(errno);
+      if (errno != EINTR) return CannotSave(LastError());
     }
     const FileRead disk = ReadFile(path_);
-    if (disk.error != 0) return CannotSave(disk.error);
+    if (disk.error) return CannotSave(disk.error);
     RegTree merged;
     if (disk.exists) {
       RegParseResult parsed = ParseRegFile(disk.bytes);
       if (parsed.tree) {
         merged = std::move(*parsed.tree);
       } else if (!MoveAside(path_)) {
-        return CannotSave(errno);
+        return CannotSave(LastError());
       }
     }
     for (const Change& change : pending_) Apply(merged, change);
-    if (const int error = ReplaceAtomically(path_, folder_, SerializeRegFile(merged))) {
+    if (const std::error_code error = ReplaceAtomically(path_, SerializeRegFile(merged))) {
       return CannotSave(error);
     }
     tree_ = std::move(merged);
@@ -235,11 +202,11 @@ class FileStore {
   void Load() {
     const FileRead file = ReadFile(path_);
     if (!file.exists) return;
-    if (file.error != 0) {
+    if (file.error) {
       // Writing now would replace settings that were never seen.
       writable_ = false;
       load_problem_ = u"The settings file " + shown_path_ + u" cannot be read (" +
-                      ErrorText(file.error) +
+                      FromUtf8(file.error.message()) +
                       u"); the default settings are used and none are saved.";
       return;
     }
@@ -257,13 +224,14 @@ class FileStore {
           u" It was kept as " + PathFromNative(*aside) + u"; the default settings are used.";
     } else {
       writable_ = false;
-      load_problem_ += u" It could not be moved aside (" + ErrorText(errno) +
+      load_problem_ += u" It could not be moved aside (" + FromUtf8(LastError().message()) +
                        u"); the default settings are used and none are saved.";
     }
   }
 
-  std::u16string CannotSave(int error) const {
-    return u"The settings cannot be saved to " + shown_path_ + u" (" + ErrorText(error) + u").";
+  std::u16string CannotSave(const std::error_code& error) const {
+    return u"The settings cannot be saved to " + shown_path_ + u" (" + FromUtf8(error.message()) +
+           u").";
   }
 
   std::u16string shown_path_;

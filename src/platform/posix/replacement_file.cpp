@@ -57,9 +57,10 @@ Result<ReplacementFile> Folder::CreateReplacement(std::u16string_view name) cons
   auto temporary = posix::CreateTemporaryFile(state_->fd.get(), kNewFileMode);
   if (!temporary.ok()) return temporary.error();
   auto state = std::make_unique<ReplacementFile::State>(
-      ReplacementFile::State{*this, posix::UniqueFd(), std::string(), std::string(), 0, false});
+      ReplacementFile::State{*this, posix::UniqueFd(), std::string(), std::string(), 0, false, {}});
   state->fd = std::move(temporary->fd);
   state->temporary_name = std::move(temporary->name);
+  state->intent = std::move(temporary->intent);
   state->target_name = *target;
   return ReplacementAccess::Make(std::move(state));
 }

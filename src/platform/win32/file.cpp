@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win32/folder_state.h"
+#include "platform/win32/intent_recovery.h"
 #include "platform/win32/wide.h"
 
 namespace stampwise::platform {
@@ -84,19 +85,30 @@ Result<std::vector<std::uint8_t>> ReadFrom(HANDLE file, std::uint64_t wanted) {
   return contents;
 }
 
-// A name of this process and this call beside path; one left behind by a crash is never in the
-// way.
-UniqueHandle CreateTemporary(const std::u16string& beside, std::u16string& temporary) {
-  static std::atomic<unsigned> calls{0};
+struct Temporary {
   UniqueHandle file;
-  for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
-    temporary = DirectoryPart(beside) + u".stampwise-" +
-                AsciiToU16(std::to_string(GetCurrentProcessId())) + u"-" +
-                AsciiToU16(std::to_string(calls++));
-    file = UniqueHandle(CreateFileW(Wide(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::u16string path;
+  std::optional<HeldIntent> intent;  // noted before the name is made
+};
+
+// A name of this process and this call beside path; one left behind by a crash is never in the
+// way, and the next start removes it.
+Result<Temporary> CreateTemporary(const std::u16string& beside) {
+  static std::atomic<unsigned> calls{0};
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    Temporary temporary;
+    temporary.path = DirectoryPart(beside) + u".stampwise-" +
+                     AsciiToU16(std::to_string(GetCurrentProcessId())) + u"-" +
+                     AsciiToU16(std::to_string(calls++));
+    auto intent = win32::NoteTemporaryFile(temporary.path);
+    if (!intent.ok()) return intent.error();
+    temporary.intent.emplace(std::move(*intent));
+    temporary.file = UniqueHandle(CreateFileW(Wide(temporary.path).c_str(), GENERIC_WRITE, 0,
+                                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (temporary.file.valid()) return temporary;
+    if (GetLastError() != ERROR_FILE_EXISTS) return LastError();
   }
-  return file;
+  return std::error_code(ERROR_FILE_EXISTS, std::system_category());
 }
 
 }  // namespace
@@ -150,12 +162,12 @@ Status File::ReplaceContents(std::span<const std::uint8_t> bytes) {
   if (!info.ok()) return info.error();
   const DWORD attributes = info->dwFileAttributes;
   const std::wstring path = Wide(state.path);
-  std::u16string temporary;
-  UniqueHandle copy = CreateTemporary(state.path, temporary);
-  if (!copy.valid()) return LastError();
-  Status done = WriteAll(copy.get(), bytes);
-  if (done.ok() && !FlushFileBuffers(copy.get())) done = LastError();
-  copy = UniqueHandle();
+  auto created = CreateTemporary(state.path);
+  if (!created.ok()) return created.error();
+  const std::u16string& temporary = created->path;
+  Status done = WriteAll(created->file.get(), bytes);
+  if (done.ok() && !FlushFileBuffers(created->file.get())) done = LastError();
+  created->file = UniqueHandle();
   // The name is replaced only while it holds the file that was read; the file is let go for it.
   state.handle = UniqueHandle();
   if (done.ok()) {
@@ -255,8 +267,11 @@ Result<ReplacementFile> Folder::CreateReplacement(std::u16string_view name) cons
   if (!win32::IsEntryName(name)) return FileError::NameNotRepresentable;
   auto state = std::make_unique<ReplacementFile::State>();
   state->target_path = state_->path + std::u16string(name);
-  state->handle = CreateTemporary(state->target_path, state->temporary_path);
-  if (!state->handle.valid()) return LastError();
+  auto created = CreateTemporary(state->target_path);
+  if (!created.ok()) return created.error();
+  state->handle = std::move(created->file);
+  state->temporary_path = std::move(created->path);
+  state->intent = std::move(created->intent);
   return ReplacementAccess::Make(std::move(state));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "platform/win32/folder_state.h"
+#include "platform/win32/intent_recovery.h"
 #include "platform/win32/wide.h"
 
 namespace stampwise::platform {
@@ -113,6 +114,9 @@ Status RenamePath(const std::u16string& old_path, const std::u16string& new_path
   // case as done without changing it: go through a free name, and back if the second step fails.
   const std::u16string step = DirectoryPart(old_path) + u"~stampwise-rename-" +
                               AsciiToU16(std::to_string(GetCurrentProcessId()));
+  // Noted first, so that a run killed between the steps is finished at the next start.
+  const auto intent = win32::NoteRename(old_path, new_path, step);
+  if (!intent.ok()) return intent.error();
   if (!MoveFileW(Wide(old_path).c_str(), Wide(step).c_str())) return LastError();
   if (MoveFileW(Wide(step).c_str(), Wide(new_path).c_str())) {
     if (StoredNameIs(new_path)) return {};

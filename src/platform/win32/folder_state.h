@@ -11,6 +11,7 @@
 #include "platform/backend_access.h"
 #include "platform/file.h"
 #include "platform/folder.h"
+#include "platform/intent.h"
 #include "platform/replacement_file.h"
 #include "platform/win32/handle.h"
 
@@ -34,6 +35,7 @@ struct ReplacementFile::State {
   std::u16string temporary_path;
   std::u16string target_path;
   bool committed = false;
+  std::optional<HeldIntent> intent;  // dropped after the destructor removed the temporary name
 };
 
 namespace win32 {

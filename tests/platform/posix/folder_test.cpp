@@ -78,17 +78,19 @@ TEST_F(FolderTest, WritesRefuseAnEntryReplacedSinceItWasRead) {
     const char* what;
     std::function<Status(const Folder&, const DirectoryEntry&)> write;
   } writes[] = {
-      {"stamps", [](const Folder& f, const DirectoryEntry& e) {
+      {"stamps",
+       [](const Folder& f, const DirectoryEntry& e) {
          return f.SetTimes(e, {std::nullopt, kStamp, kStamp});
        }},
-      {"stamps with created", [](const Folder& f, const DirectoryEntry& e) {
+      {"stamps with created",
+       [](const Folder& f, const DirectoryEntry& e) {
          return f.SetTimes(e, {kStamp, kStamp, kStamp});
        }},
-      {"attributes", [](const Folder& f, const DirectoryEntry& e) {
-         return f.SetAttributes(e, kAttrReadOnly);
-       }},
+      {"attributes",
+       [](const Folder& f, const DirectoryEntry& e) { return f.SetAttributes(e, kAttrReadOnly); }},
       {"rename", [](const Folder& f, const DirectoryEntry& e) { return f.Rename(e, u"A.TXT"); }},
-      {"contents", [](const Folder& f, const DirectoryEntry& e) {
+      {"contents",
+       [](const Folder& f, const DirectoryEntry& e) {
          return f.OpenFile(e, FileAccess::ReadWrite).status();
        }},
   };

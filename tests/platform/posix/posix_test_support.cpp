@@ -1,5 +1,7 @@
 #include "posix_test_support.h"
 
+#include "support/temp_dir.h"
+
 #include <stdlib.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -86,9 +88,13 @@ std::optional<bool> RunInChild(const std::function<bool()>& check) {
 
 std::optional<bool> RunAsNobody(const std::function<bool()>& check) {
   if (::geteuid() != 0) return std::nullopt;
+  constexpr uid_t kNobody = 65534;
+  // Nobody notes its steps in a state folder of its own, as every user does.
+  const TempDir state;
+  if (::chown(state.path().c_str(), kNobody, kNobody) != 0) return std::nullopt;
   return RunInChild([&] {
-    constexpr uid_t kNobody = 65534;
-    if (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+    if (::setenv("XDG_STATE_HOME", state.path().c_str(), 1) != 0 ||
+        ::setresgid(kNobody, kNobody, kNobody) != 0 ||
         ::setresuid(kNobody, kNobody, kNobody) != 0) {
       throw std::runtime_error("cannot become nobody");
     }

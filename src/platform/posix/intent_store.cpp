@@ -1,0 +1,168 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/intent.h"
+#include "platform/posix/fd_io.h"
+#include "platform/posix/intent_recovery.h"
+#include "platform/posix/rename_no_replace.h"
+#include "platform/posix/unique_fd.h"
+#include "platform/posix/user_folders.h"
+#include "platform/text.h"
+
+namespace stampwise::platform {
+
+struct HeldIntent::State {
+  posix::UniqueFd folder;
+  posix::UniqueFd note;  // holds the lock
+  std::string name;
+};
+
+struct IntentAccess {
+  static HeldIntent Make(std::unique_ptr<HeldIntent::State> state) {
+    return HeldIntent(std::move(state));
+  }
+};
+
+namespace {
+
+using posix::LastError;
+using posix::UniqueFd;
+
+constexpr std::string_view kNotePrefix = "intent-";
+constexpr std::string_view kUnfinishedPrefix = ".intent-";
+// Far beyond any note; a larger file is none of ours.
+constexpr std::size_t kMaxNote = 1024 * 1024;
+
+// Made with its parents, for this user alone, as the XDG base directories ask.
+Result<UniqueFd> OpenStateFolder() {
+  const std::string path = posix::StateFolderPath();
+  for (std::size_t slash = 1; slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    ::mkdir(path.substr(0, slash).c_str(), 0700);
+  }
+  ::mkdir(path.c_str(), 0700);
+  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder || ::faccessat(folder.get(), ".", W_OK, AT_EACCESS) != 0) {
+    return FileError::NoStateFolder;
+  }
+  return folder;
+}
+
+// Of this process and this call; the time tells it from a note a crashed process of the same
+// number left.
+std::string FreshNoteName() {
+  static std::atomic<unsigned> notes{0};
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return std::string(kNotePrefix) + std::to_string(::getpid()) + "-" +
+         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "-" +
+         std::to_string(notes++);
+}
+
+// Taken only when no running instance holds it.
+bool TakeLock(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Names(int folder) {
+  std::vector<std::string> names;
+  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return names;
+  DIR* stream = ::fdopendir(listing);
+  if (stream == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* item = ::readdir(stream)) names.emplace_back(item->d_name);
+  ::closedir(stream);
+  return names;
+}
+
+}  // namespace
+
+HeldIntent::HeldIntent(std::unique_ptr<State> state) : state_(std::move(state)) {}
+HeldIntent::HeldIntent(HeldIntent&&) noexcept = default;
+HeldIntent& HeldIntent::operator=(HeldIntent&&) noexcept = default;
+
+HeldIntent::~HeldIntent() {
+  if (state_) ::unlinkat(state_->folder.get(), state_->name.c_str(), 0);
+}
+
+Result<HeldIntent> NoteIntent(const IntentRecord& record) {
+  auto folder = OpenStateFolder();
+  if (!folder.ok()) return folder.error();
+  auto state = std::make_unique<HeldIntent::State>();
+  state->name = FreshNoteName();
+  // Written and locked under a name recovery passes over, then shown under its own.
+  const std::string unfinished = "." + state->name;
+  state->note = UniqueFd(::openat(folder->get(), unfinished.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!state->note) return LastError();
+  const std::string text = EncodeIntent(record);
+  Status written = ::flock(state->note.get(), LOCK_EX) == 0 ? Status() : Status(LastError());
+  if (written.ok()) {
+    written = posix::WriteAll(state->note.get(),
+                              {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  }
+  if (written.ok() && ::fsync(state->note.get()) != 0) written = LastError();
+  if (written.ok()) {
+    const int error = posix::RenameNoReplace(folder->get(), unfinished.c_str(), folder->get(),
+                                             state->name.c_str());
+    if (error != 0) written = posix::ErrorOf(error);
+  }
+  if (!written.ok()) {
+    ::unlinkat(folder->get(), unfinished.c_str(), 0);
+    return written.error();
+  }
+  ::fsync(folder->get());
+  state->folder = std::move(*folder);
+  return IntentAccess::Make(std::move(state));
+}
+
+std::vector<std::u16string> RecoverIntents() {
+  std::vector<std::u16string> lines;
+  const auto folder = OpenStateFolder();
+  if (!folder.ok()) return lines;
+  for (const std::string& name : Names(folder->get())) {
+    const bool note = name.starts_with(kNotePrefix);
+    if (!note && !name.starts_with(kUnfinishedPrefix)) continue;
+    const UniqueFd fd(::openat(folder->get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd || !TakeLock(fd.get())) continue;
+    struct stat status {};
+    // Removed by its instance since the listing: its step is over.
+    if (::fstat(fd.get(), &status) != 0 || status.st_nlink == 0 || !S_ISREG(status.st_mode)) {
+      continue;
+    }
+    // A note never shown under its name: its step had not begun.
+    if (!note) {
+      ::unlinkat(folder->get(), name.c_str(), 0);
+      continue;
+    }
+    const auto bytes = posix::ReadUpTo(fd.get(), kMaxNote);
+    if (!bytes.ok()) continue;
+    const auto record = DecodeIntent({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
+    const auto done = record ? posix::RecoverStep(*record) : Result<std::u16string>(u"");
+    if (!done.ok()) {
+      lines.push_back(u"could not recover an interrupted step (" +
+                      PathFromNative(posix::StateFolderPath() + "/" + name) + u"): " +
+                      FromUtf8(done.error().message()));
+      continue;
+    }
+    if (!done->empty()) lines.push_back(*done);
+    ::unlinkat(folder->get(), name.c_str(), 0);
+  }
+  return lines;
+}
+
+}  // namespace stampwise::platform
