@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "platform/file.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "support/temp_dir.h"
 
@@ -155,6 +157,51 @@ TEST_F(WindowsFileSystem, VolumeNamesItsFileSystem) {
   EXPECT_FALSE(FileSystemName(drive).empty());
   EXPECT_EQ(FileSystemName(drive), FileSystemName(drive + u"\\"));
   EXPECT_TRUE(FileSystemName(u"\\\\no-such-server\\share").empty());
+}
+
+// The identity a listing gives (file ids of the folder's handle) is the one the item's own handle
+// gives, so that every write can check it; an entry put in the item's place is refused.
+TEST_F(WindowsFileSystem, WritesRefuseAnEntryReplacedSinceItWasListed) {
+  Make("a.txt", "first");
+  auto folder = Folder::Open(Native(dir_.path()));
+  ASSERT_TRUE(folder.ok()) << folder.error().message();
+  std::optional<DirectoryEntry> listed;
+  ASSERT_TRUE(folder
+                  ->List([&](const DirectoryEntry& entry) {
+                    if (entry.name == u"a.txt") listed = entry;
+                    return true;
+                  })
+                  .ok());
+  ASSERT_TRUE(listed.has_value());
+  const auto described = folder->Describe(u"a.txt");
+  ASSERT_TRUE(described.ok());
+  EXPECT_EQ(described->identity, listed->identity);
+  EXPECT_NE(listed->identity, FileIdentity{});
+  ASSERT_TRUE(folder->SetTimes(*listed, {std::nullopt, std::nullopt, 129654834710000000}).ok());
+
+  Make("b.txt", "second");
+  std::filesystem::rename(dir_ / "b.txt", dir_ / "a.txt");
+  EXPECT_EQ(folder->SetTimes(*listed, {std::nullopt, std::nullopt, 129654834710000000}).error(),
+            FileError::ItemReplaced);
+  EXPECT_EQ(folder->SetAttributes(*listed, kAttrHidden).error(), FileError::ItemReplaced);
+  EXPECT_EQ(folder->OpenFile(*listed, FileAccess::ReadWrite).error(), FileError::ItemReplaced);
+  EXPECT_EQ(folder->Rename(*listed, u"A.TXT").error(), FileError::ItemReplaced);
+  EXPECT_EQ(AttributesOf(Native(dir_ / "a.txt")) & kAttrHidden, 0u);
+}
+
+// A write the system refuses says so: the item is held open for writing by another handle, and
+// items are opened for their writes with read sharing only.
+TEST_F(WindowsFileSystem, ARefusedWriteFailsWithTheSystemsReason) {
+  Make("held.txt");
+  auto folder = Folder::Open(Native(dir_.path()));
+  ASSERT_TRUE(folder.ok());
+  const auto entry = folder->Describe(u"held.txt");
+  ASSERT_TRUE(entry.ok());
+  const auto holder = folder->OpenFile(*entry, FileAccess::ReadWrite);
+  ASSERT_TRUE(holder.ok()) << holder.error().message();
+  const Status refused = folder->SetTimes(*entry, {std::nullopt, std::nullopt, 129654834710000000});
+  EXPECT_EQ(refused.error().value(), 32)
+      << "ERROR_SHARING_VIOLATION: " << refused.error().message();
 }
 
 }  // namespace

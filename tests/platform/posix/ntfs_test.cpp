@@ -170,6 +170,20 @@ TEST_F(CaseFoldingNtfsTest, RenameChangesTheStoredLetterCase) {
   EXPECT_EQ(testing::ReadFile(*volume_ / "REPORT.TXT"), "lower");
 }
 
+// That mount lists every name in lower case: a name asked in the case it is listed in may still
+// be stored in another, and only a rename through a free name is sure to store it as asked.
+TEST_F(CaseFoldingNtfsTest, ANameAskedAsItIsListedIsStoredAsAsked) {
+  testing::WriteFile(*volume_ / "Photo.JPG", "x");
+  ASSERT_TRUE(RenameItem(U16(*volume_ / "photo.jpg"), U16(*volume_ / "photo.jpg")));
+  volume_->Remount(NtfsVolume::Driver::kCaseSensitive);
+  std::vector<std::u16string> names;
+  ASSERT_TRUE(EnumerateFolder(U16(volume_->root()), [&](const DirectoryEntry& entry) {
+    if (entry.name.find(u'$') != 0) names.push_back(entry.name);
+    return true;
+  }));
+  EXPECT_EQ(names, std::vector<std::u16string>{u"photo.jpg"});
+}
+
 TEST_F(CaseFoldingNtfsTest, FindEntryGivesTheNameAsTheDirectoryListsIt) {
   testing::WriteFile(*volume_ / "report.txt", "x");
   const auto entry = FindEntry(U16(*volume_ / "Report.Txt"));
