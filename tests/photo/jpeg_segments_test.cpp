@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "composer.h"
 #include "photo/errors.h"
 
@@ -19,6 +22,19 @@ std::vector<TFoundJPEGSegment> WalkAll(const Bytes& stream, MarkerSet markers) {
   return found;
 }
 
+// FF D8 and the parts after it, in a stream sized once: growing a two-byte vector by range
+// inserts makes GCC 12 at -O3 report bounds that the code never crosses.
+Bytes StartOfImageThen(std::initializer_list<Bytes> parts) {
+  std::size_t size = 2;
+  for (const Bytes& part : parts) size += part.size();
+  Bytes stream(size);
+  stream[0] = 0xFF;
+  stream[1] = 0xD8;
+  auto end = stream.begin() + 2;
+  for (const Bytes& part : parts) end = std::copy(part.begin(), part.end(), end);
+  return stream;
+}
+
 TEST(JpegSegments, FillBytesBeforeAMarkerAreSkipped) {
   const Bytes stream = {0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xE1, 0x00, 0x04, 'a', 'b', 0xFF, 0xD9};
   const auto found = WalkAll(stream, Markers({kMarkerAPP1}));
@@ -30,12 +46,9 @@ TEST(JpegSegments, FillBytesBeforeAMarkerAreSkipped) {
 }
 
 TEST(JpegSegments, AllSegmentsUpToStartOfScanAreWalked) {
-  Bytes stream = {0xFF, 0xD8};
-  for (const Bytes& segment :
-       {Segment(kMarkerDQT, Bytes(65, 1)), Bytes{0xFF, 0xD0}, Segment(kMarkerAPP1, ToBytes("late")),
-        Segment(kMarkerSOS, {1, 2}), Bytes{0x11, 0xFF, 0x00, 0x22, 0xFF, 0xD9}}) {
-    stream.insert(stream.end(), segment.begin(), segment.end());
-  }
+  const Bytes stream = StartOfImageThen(
+      {Segment(kMarkerDQT, Bytes(65, 1)), Bytes{0xFF, 0xD0}, Segment(kMarkerAPP1, ToBytes("late")),
+       Segment(kMarkerSOS, {1, 2}), Bytes{0x11, 0xFF, 0x00, 0x22, 0xFF, 0xD9}});
   const auto app1 = WalkAll(stream, Markers({kMarkerAPP1}));
   ASSERT_EQ(app1.size(), 1u);
   EXPECT_EQ(std::string(app1[0].Data.begin(), app1[0].Data.end()), "late");
@@ -63,11 +76,6 @@ TEST(JpegSegments, BadStreamsRaise) {
 TEST(JpegSegments, ChainEndTellsCutAndBrokenStreamsFromImages) {
   const Bytes tables = Segment(kMarkerDQT, Bytes(65, 1));
   const Bytes scan = Segment(kMarkerSOS, {1, 2});
-  const auto join = [](std::initializer_list<Bytes> parts) {
-    Bytes stream = {0xFF, 0xD8};
-    for (const Bytes& part : parts) stream.insert(stream.end(), part.begin(), part.end());
-    return stream;
-  };
   struct Case {
     const char* name;
     Bytes stream;
@@ -75,17 +83,19 @@ TEST(JpegSegments, ChainEndTellsCutAndBrokenStreamsFromImages) {
     bool complete;
   };
   const Case cases[] = {
-      {"image data after the scan header", join({tables, {0xFF, 0xFF}, scan, {0x11, 0xFF, 0xD9}}),
+      {"image data after the scan header",
+       StartOfImageThen({tables, {0xFF, 0xFF}, scan, {0x11, 0xFF, 0xD9}}), false, true},
+      {"cut right after the scan header", StartOfImageThen({tables, scan}), true, true},
+      {"cut inside the tables", StartOfImageThen({Bytes(tables.begin(), tables.begin() + 30)}),
+       true, false},
+      {"cut inside a length", StartOfImageThen({tables, {0xFF, kMarkerSOS, 0x00}}), true, false},
+      {"cut after the tables", StartOfImageThen({tables}), true, false},
+      {"no marker after the tables", StartOfImageThen({tables, {0x11}, scan}), false, false},
+      {"tables only, then end of image", StartOfImageThen({tables, {0xFF, kMarkerEOI}, {0x11}}),
        false, true},
-      {"cut right after the scan header", join({tables, scan}), true, true},
-      {"cut inside the tables", join({Bytes(tables.begin(), tables.begin() + 30)}), true, false},
-      {"cut inside a length", join({tables, {0xFF, kMarkerSOS, 0x00}}), true, false},
-      {"cut after the tables", join({tables}), true, false},
-      {"no marker after the tables", join({tables, {0x11}, scan}), false, false},
-      {"tables only, then end of image", join({tables, {0xFF, kMarkerEOI}, {0x11}}), false, true},
-      {"cut inside the scan header", join({tables, Bytes(scan.begin(), scan.end() - 1)}), true,
-       false},
-      {"length below two", join({{0xFF, kMarkerDQT, 0x00, 0x01}, scan}), false, false},
+      {"cut inside the scan header",
+       StartOfImageThen({tables, Bytes(scan.begin(), scan.end() - 1)}), true, false},
+      {"length below two", StartOfImageThen({{0xFF, kMarkerDQT, 0x00, 0x01}, scan}), false, false},
       {"no JPEG", {0x89, 'P', 'N', 'G'}, false, false},
   };
   for (const Case& c : cases) {
