@@ -13,7 +13,9 @@ const char* const kLauncherUsage =
     "  --verb 1   the values of the picked item (--picked, else the first PATH)\n"
     "  --verb 2   the saved settings\n"
     "  --timeout  how long to wait for stampwise at each step (default 60)\n"
-    "  --no-wait  accepted for scripts; the launcher never waits for stampwise to end\n";
+    "  --no-wait  accepted for scripts; the launcher never waits for stampwise to end\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n";
 
 namespace {
 
@@ -56,11 +58,14 @@ LauncherOptions ParseLauncherArguments(const std::vector<std::u16string>& argume
       // The launcher ends once the selection is taken; there is nothing else to skip.
     } else if (argument == u"--help" || argument == u"-h") {
       options.help = true;
+    } else if (argument == u"--version") {
+      options.version = true;
     } else {
       throw LauncherUsageError("unknown option " + ToUtf8(argument));
     }
   }
-  if (!options.help && options.paths.empty()) throw LauncherUsageError("no paths given");
+  const bool handing_over = !options.help && !options.version;
+  if (handing_over && options.paths.empty()) throw LauncherUsageError("no paths given");
   if (options.verb == 1 && !options.picked && !options.paths.empty()) {
     options.picked = options.paths.front();
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of stampwise-shell: [--verb 0|1|2] [--picked PATH] [--timeout SECONDS]
-// [--no-wait] [--] PATH...
+// [--no-wait] [--] PATH..., or --help, --version.
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +19,7 @@ struct LauncherOptions {
   std::optional<std::u16string> picked;  // verb 1 without it picks the first path
   std::chrono::seconds timeout{60};
   bool help = false;
+  bool version = false;
   std::vector<std::u16string> paths;
 };
 

@@ -53,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LauncherArgumentErrors,
                                            std::vector<std::u16string>{u"--bogus", u"a"},
                                            std::vector<std::u16string>{u"--verb", u"1"}));
 
-TEST(LauncherArguments, HelpNeedsNoPaths) {
+TEST(LauncherArguments, HelpAndVersionNeedNoPaths) {
   EXPECT_TRUE(ParseLauncherArguments({u"--verb", u"1", u"--help"}).help);
+  EXPECT_TRUE(ParseLauncherArguments({u"--version"}).version);
 }
 
 }  // namespace

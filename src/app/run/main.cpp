@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
       std::cout << UsageText();
       return kNoFailure;
     }
+    if (options.version) {
+      std::cout << "stampwise-run (Stampwise) " STAMPWISE_VERSION "\n";
+      return kNoFailure;
+    }
     return Execute(options);
   } catch (const UsageError& error) {
     std::cerr << "stampwise-run: " << error.what() << '\n';

@@ -23,6 +23,8 @@ RunOptions ParseOptions(const std::vector<std::string>& arguments) {
       only_paths = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (argument == "--simulate") {
       options.simulate = true;
     } else if (argument == "--selection") {
@@ -37,7 +39,7 @@ RunOptions ParseOptions(const std::vector<std::string>& arguments) {
       throw UsageError("unknown option " + argument + " (see --help)");
     }
   }
-  if (options.help) return options;
+  if (options.help || options.version) return options;
   if (options.selection && !options.paths.empty()) {
     throw UsageError("give either paths or --selection, not both");
   }
@@ -60,12 +62,12 @@ Options:
   --settings FILE    read the settings from this .reg file instead of the user's store
                      (the store is only read, never written)
   --set "KEY\NAME=VALUE"
-                     override one stored value after the selection has preset the
-                     settings, e.g. --set "File Settings\Hidden=1"; dates are written
-                     YYYY-MM-DD HH:MM:SS; may be repeated
+                     override one stored value, e.g. --set "File Settings\Hidden=1";
+                     dates are written YYYY-MM-DD HH:MM:SS; may be repeated
   --simulate         compute and report every change without writing anything
   --report DIR       write the summary and the success and failure lists into DIR
   --help             show this text
+  --version          show the version
 
 Exit status: 0 no item failed, 1 an item failed, 2 bad usage or bad input (nothing
 changed), 3 an error ended the run.

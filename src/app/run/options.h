@@ -15,6 +15,7 @@ class UsageError : public std::runtime_error {
 
 struct RunOptions {
   bool help = false;
+  bool version = false;
   bool simulate = false;
   std::vector<std::string> paths;            // as given, in order
   std::optional<std::string> selection;      // a selection text taken as it stands

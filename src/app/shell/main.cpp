@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/shell/desktop_notice.h"
+#include "platform/console.h"
 #include "platform/handoff.h"
 #include "platform/text.h"
 #include "shell/launcher_options.h"
@@ -15,6 +17,9 @@
 namespace {
 
 using stampwise::platform::PathFromNative;
+
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
 
 // STAMPWISE_PROGRAM, else stampwise beside this program (installed), else in the build tree.
 std::filesystem::path ProgramToStart() {
@@ -28,9 +33,14 @@ std::filesystem::path ProgramToStart() {
   return own_folder.parent_path() / "stampwise" / "stampwise";
 }
 
-int Fail(const std::string& message) {
+// Standard error, and the desktop's notifications when no terminal shows standard error: a
+// launcher started from a file manager's menu would fail unseen otherwise.
+int Fail(const std::string& message, int status = kFailed) {
   std::cerr << "stampwise-shell: " << message << "\n";
-  return 1;
+  if (!stampwise::platform::StandardErrorIsTerminal()) {
+    (void)stampwise::shell_app::NotifyDesktop("Stampwise could not be started", message);
+  }
+  return status;
 }
 
 int HandOver(const stampwise::LauncherOptions& options) {
@@ -72,13 +82,17 @@ int main(int argc, char** argv) {
       std::cout << stampwise::kLauncherUsage;
       return 0;
     }
+    if (options.version) {
+      std::cout << "stampwise-shell (Stampwise) " STAMPWISE_VERSION "\n";
+      return 0;
+    }
     return HandOver(options);
   } catch (const stampwise::LauncherUsageError& error) {
-    std::cerr << "stampwise-shell: " << error.what() << "\n" << stampwise::kLauncherUsage;
-    return 2;
+    const int status = Fail(error.what(), kUsageError);
+    std::cerr << stampwise::kLauncherUsage;
+    return status;
   } catch (const stampwise::SelectionError& error) {
-    std::cerr << "stampwise-shell: " << error.what() << "; nothing was handed over\n";
-    return 2;
+    return Fail(std::string(error.what()) + "; nothing was handed over", kUsageError);
   } catch (const stampwise::platform::HandoffError& error) {
     return Fail(error.what());
   }
