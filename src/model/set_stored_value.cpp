@@ -62,21 +62,6 @@ std::optional<TDateTime> ParseDate(std::u16string_view text) {
   return EncodeDateTime(time);
 }
 
-const ChoiceList* CodesOf(CodeList codes) {
-  const ChoiceLists& lists = Choices();
-  switch (codes) {
-    case CodeList::None: return nullptr;
-    case CodeList::FileDateSource: return &lists.FileDateSourceList;
-    case CodeList::FolderDateSource: return &lists.FolderDateSourceList;
-    case CodeList::FileNameCase: return &lists.FileNameCaseList;
-    case CodeList::FolderNameCase: return &lists.FolderNameCaseList;
-    case CodeList::DateFilter: return &lists.DateFilterList;
-    case CodeList::SizeFilter: return &lists.SizeFilterList;
-    case CodeList::SizeUnit: return &lists.SizeUnitList;
-  }
-  return nullptr;
-}
-
 bool IsListedCode(CodeList codes, std::int64_t value) {
   const ChoiceList* list = CodesOf(codes);
   if (list == nullptr) return true;

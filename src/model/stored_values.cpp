@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "model/choice_lists.h"
+
 namespace stampwise {
 
 namespace {
@@ -174,6 +176,21 @@ constexpr std::array<StoredValue<TSettings>, 12> kSettingsValues = {{
 }};
 
 }  // namespace
+
+const ChoiceList* CodesOf(CodeList codes) {
+  const ChoiceLists& lists = Choices();
+  switch (codes) {
+    case CodeList::None: return nullptr;
+    case CodeList::FileDateSource: return &lists.FileDateSourceList;
+    case CodeList::FolderDateSource: return &lists.FolderDateSourceList;
+    case CodeList::FileNameCase: return &lists.FileNameCaseList;
+    case CodeList::FolderNameCase: return &lists.FolderNameCaseList;
+    case CodeList::DateFilter: return &lists.DateFilterList;
+    case CodeList::SizeFilter: return &lists.SizeFilterList;
+    case CodeList::SizeUnit: return &lists.SizeUnitList;
+  }
+  return nullptr;
+}
 
 std::span<const StoredValue<TFile>> FileValues() { return kFileValues; }
 std::span<const StoredValue<TFileFilter>> FileFilterValues() { return kFileFilterValues; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "model/records.h"
 
@@ -42,6 +43,10 @@ enum class CodeList {
   SizeFilter,
   SizeUnit
 };
+
+struct ChoiceEntry;
+// The list of the codes; null for CodeList::None.
+[[nodiscard]] const std::vector<ChoiceEntry>* CodesOf(CodeList codes);
 
 template <class Record>
 struct StoredValue {

@@ -9,11 +9,13 @@ namespace stampwise {
 const char* const kLauncherUsage =
     "usage: stampwise-shell [--verb 0|1|2] [--picked PATH] [--timeout SECONDS] [--no-wait] "
     "[--] PATH...\n"
+    "       stampwise-shell --install-menus\n"
     "  --verb 0   the selection's current properties (default)\n"
     "  --verb 1   the values of the picked item (--picked, else the first PATH)\n"
     "  --verb 2   the saved settings\n"
     "  --timeout  how long to wait for stampwise at each step (default 60)\n"
     "  --no-wait  accepted for scripts; the launcher never waits for stampwise to end\n"
+    "  --install-menus  turn the Nautilus and Thunar menu entries on for this user\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
 
@@ -60,11 +62,13 @@ LauncherOptions ParseLauncherArguments(const std::vector<std::u16string>& argume
       options.help = true;
     } else if (argument == u"--version") {
       options.version = true;
+    } else if (argument == u"--install-menus") {
+      options.install_menus = true;
     } else {
       throw LauncherUsageError("unknown option " + ToUtf8(argument));
     }
   }
-  const bool handing_over = !options.help && !options.version;
+  const bool handing_over = !options.help && !options.version && !options.install_menus;
   if (handing_over && options.paths.empty()) throw LauncherUsageError("no paths given");
   if (options.verb == 1 && !options.picked && !options.paths.empty()) {
     options.picked = options.paths.front();

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of stampwise-shell: [--verb 0|1|2] [--picked PATH] [--timeout SECONDS]
-// [--no-wait] [--] PATH..., or --help, --version.
+// [--no-wait] [--] PATH..., or --install-menus, --help, --version.
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +20,7 @@ struct LauncherOptions {
   std::chrono::seconds timeout{60};
   bool help = false;
   bool version = false;
+  bool install_menus = false;  // turn the Nautilus and Thunar entries on for this user
   std::vector<std::u16string> paths;
 };
 

@@ -19,17 +19,22 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-dbus-daemon --session --nofork --address="unix:path=$work/bus" --print-pid=1 >"$work/bus.pid" &
+wait_for() {  # file, what
+  local tries=0
+  until [ -s "$1" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || { echo "$2 did not start"; exit 1; }
+    sleep 0.1
+  done
+}
+# The daemon prints its address once it listens.
+dbus-daemon --session --nofork --address="unix:path=$work/bus" --print-address=1 >"$work/address" &
 bus_pid=$!
+wait_for "$work/address" "the session bus"
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
 "$recorder" "$work/record" "$work/ready" &
 recorder_pid=$!
-tries=0
-until [ -e "$work/ready" ]; do
-  tries=$((tries + 1))
-  [ "$tries" -le 100 ] || { echo "the stand-in service did not start"; exit 1; }
-  sleep 0.1
-done
+wait_for "$work/ready" "the stand-in service"
 
 # A program that ends at once never asks for the selection: the launcher fails.
 status=0

@@ -1,6 +1,7 @@
 // notification-recorder: a stand-in for the desktop's notification service. Takes the service's
 // name on the session bus, writes the summary and the body of every Notify call as two lines to
-// the file given, and answers as a server would. Writes READY_FILE once it owns the name.
+// the file given, and answers as a server would. Writes "ready" into READY_FILE once it owns
+// the name.
 // Usage: notification-recorder RECORD_FILE READY_FILE
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   QFile ready(QString::fromLocal8Bit(argv[2]));
-  if (!ready.open(QIODevice::WriteOnly)) return 1;
+  if (!ready.open(QIODevice::WriteOnly) || ready.write("ready\n") < 0) return 1;
   ready.close();
   return QCoreApplication::exec();
 }

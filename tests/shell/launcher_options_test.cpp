@@ -53,9 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LauncherArgumentErrors,
                                            std::vector<std::u16string>{u"--bogus", u"a"},
                                            std::vector<std::u16string>{u"--verb", u"1"}));
 
-TEST(LauncherArguments, HelpAndVersionNeedNoPaths) {
+TEST(LauncherArguments, HelpVersionAndMenusNeedNoPaths) {
   EXPECT_TRUE(ParseLauncherArguments({u"--verb", u"1", u"--help"}).help);
   EXPECT_TRUE(ParseLauncherArguments({u"--version"}).version);
+  EXPECT_TRUE(ParseLauncherArguments({u"--install-menus"}).install_menus);
 }
 
 }  // namespace

@@ -23,19 +23,32 @@ struct ScriptCase {
 
 class NautilusScript : public ::testing::TestWithParam<ScriptCase> {};
 
-// The script runs with a stand-in stampwise-shell on PATH that writes down its arguments.
+// The script, written as the install writes it with the launcher's path, calls a stand-in
+// stampwise-shell that writes down its arguments.
 TEST_P(NautilusScript, PassesEverySelectedPathUntouched) {
   const testing::TempDir dir;
   const fs::path recorded = dir / "arguments";
+  const fs::path launcher = dir / "stand-in bin" / "stampwise-shell";
+  fs::create_directory(launcher.parent_path());
   {
-    std::ofstream fake(dir / "stampwise-shell");
+    std::ofstream fake(launcher);
     fake << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << recorded.string()
          << "'\n";
   }
-  fs::permissions(dir / "stampwise-shell", fs::perms::owner_all);
-  const std::string command = "PATH='" + dir.path().string() + "':/usr/bin:/bin '" +
-                              (kMenus / "nautilus" / GetParam().script).string() +
-                              "' '/x/a b.txt' '/x/-dash' '/x/$HOME'";
+  fs::permissions(launcher, fs::perms::owner_all);
+  const fs::path script = dir / GetParam().script;
+  {
+    std::ifstream in(kMenus / "nautilus" / (std::string(GetParam().script) + ".in"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string written = text.str();
+    const std::string placeholder = "@STAMPWISE_SHELL@";
+    written.replace(written.find(placeholder), placeholder.size(), launcher.string());
+    std::ofstream(script) << written;
+  }
+  fs::permissions(script, fs::perms::owner_all);
+  const std::string command =
+      "PATH=/usr/bin:/bin '" + script.string() + "' '/x/a b.txt' '/x/-dash' '/x/$HOME'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream in(recorded);
   std::stringstream arguments;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/desktop_notice.h"
+#include "app/shell/user_menus.h"
 #include "platform/console.h"
 #include "platform/handoff.h"
 #include "platform/text.h"
@@ -21,13 +22,18 @@ using stampwise::platform::PathFromNative;
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 
+std::filesystem::path OwnFolder() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
 // STAMPWISE_PROGRAM, else stampwise beside this program (installed), else in the build tree.
 std::filesystem::path ProgramToStart() {
   if (const char* named = std::getenv("STAMPWISE_PROGRAM"); named != nullptr && named[0] != '\0') {
     return named;
   }
   std::error_code error;
-  const auto own_folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+  const auto own_folder = OwnFolder();
   const std::filesystem::path beside = own_folder / "stampwise";
   if (std::filesystem::exists(beside, error)) return beside;
   return own_folder.parent_path() / "stampwise" / "stampwise";
@@ -71,6 +77,20 @@ int HandOver(const stampwise::LauncherOptions& options) {
   return 0;
 }
 
+int InstallMenus() {
+  namespace shell_app = stampwise::shell_app;
+  const std::filesystem::path installed = OwnFolder() / STAMPWISE_DATA_FROM_BIN;
+  try {
+    for (const std::string& line :
+         shell_app::InstallUserMenus(installed, shell_app::UserMenuPlacesFromEnvironment())) {
+      std::cout << line << "\n";
+    }
+  } catch (const shell_app::MenuInstallError& error) {
+    return Fail(error.what());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +106,7 @@ int main(int argc, char** argv) {
       std::cout << "stampwise-shell (Stampwise) " STAMPWISE_VERSION "\n";
       return 0;
     }
+    if (options.install_menus) return InstallMenus();
     return HandOver(options);
   } catch (const stampwise::LauncherUsageError& error) {
     const int status = Fail(error.what(), kUsageError);
