@@ -1,5 +1,5 @@
-# What a Linux distribution takes besides the programs: the build helpers, the desktop entry,
-# icons, metainfo, menus and completions.
+# What a Linux distribution takes besides the programs: the build helpers (also for the user
+# guide of a Windows build), the desktop entry, icons, metainfo, menus and completions.
 if(CMAKE_CROSSCOMPILING)
   return()
 endif()

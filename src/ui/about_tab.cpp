@@ -23,14 +23,14 @@ QLabel* CentredLabel(QLabel* label, const char* name, int top) {
   return Named(label, QString::fromLatin1(name), QRect(8, top, 376, 18));
 }
 
-// The guide lies beside the program in a build tree and on Windows; a Linux installation keeps
-// it in its documentation folder instead. A guide found nowhere is left to the shell to report.
+// A Linux installation keeps the guide with the program's data, which minimal systems keep when
+// they strip the documentation; a build tree and Windows keep it beside the program. A guide
+// found nowhere is left to the shell to report.
 QString UserGuidePath(const QString& program_folder) {
   const QDir folder(program_folder);
-  const QString beside = folder.filePath(QStringLiteral("sw.pdf"));
   const QString installed =
-      QDir::cleanPath(folder.filePath(QStringLiteral("../share/doc/Stampwise/sw.pdf")));
-  return !QFileInfo::exists(beside) && QFileInfo::exists(installed) ? installed : beside;
+      QDir::cleanPath(folder.filePath(QStringLiteral("../share/stampwise/sw.pdf")));
+  return QFileInfo::exists(installed) ? installed : folder.filePath(QStringLiteral("sw.pdf"));
 }
 
 }  // namespace
