@@ -3,11 +3,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <iostream>
 
 #include "app/stampwise/path_chooser.h"
 #include "app/stampwise/qt_translations.h"
