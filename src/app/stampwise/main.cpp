@@ -16,6 +16,7 @@
 #include "model/constants.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -58,7 +59,9 @@ std::vector<std::u16string> Parameters(int argc, char** argv) {
 
 bool ItemExists(const std::u16string& path) {
   using namespace stampwise::platform;
-  return FindEntry(path).has_value() || RootPart(path) == path;
+  if (RootPart(path) == path) return true;
+  const auto folder = Folder::Open(ContainingFolder(path));
+  return folder.ok() && folder->Describe(NamePart(path)).ok();
 }
 
 // The desktop's name for the program: its desktop entry and its icon in the icon theme.
