@@ -64,22 +64,6 @@ namespace {
 constexpr std::array kPatchOrder = {esGeneral, esDetails,   esInterop,
                                     esGPS,     esThumbnail, esMakerNote};
 
-// Shortens the whitespace before the packet's closing instruction, the room the XMP
-// standard leaves for edits in place, so that the packet fits where it was.
-void UsePadding(std::string& packet, std::size_t room) {
-  if (packet.size() <= room) return;
-  const std::size_t end = packet.rfind("<?xpacket end");
-  if (end == std::string::npos) return;
-  std::size_t blank = end;
-  while (blank > 0 && (packet[blank - 1] == ' ' || packet[blank - 1] == '\n' ||
-                       packet[blank - 1] == '\r' || packet[blank - 1] == '\t')) {
-    --blank;
-  }
-  const std::size_t removable = end - blank;
-  packet.erase(end - std::min(removable, packet.size() - room),
-               std::min(removable, packet.size() - room));
-}
-
 void WriteSectionTo(const TExifSection& section, std::uint64_t base, TEndianness order,
                     PatchImage& image) {
   std::uint64_t at = base + section.FirstTagHeaderOffset();
@@ -197,7 +181,7 @@ bool TExifDataPatcher::PatchXmpSegment(PatchImage& image, std::vector<std::uint8
   if (!FoundXMPBlock() || !XMPPacket().Changed()) return false;
   std::string packet = XMPPacket().TextForSaving();
   const std::size_t old_size = XMPSegmentSize();
-  UsePadding(packet, old_size - std::min(old_size, kXmpNamespaceId.size()));
+  ShrinkPacketPadding(packet, old_size - std::min(old_size, kXmpNamespaceId.size()));
   std::vector<std::uint8_t> data(kXmpNamespaceId.begin(), kXmpNamespaceId.end());
   data.insert(data.end(), packet.begin(), packet.end());
   if (data.size() > kMaxSegmentDataSize) {

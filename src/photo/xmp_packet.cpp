@@ -1,5 +1,6 @@
 #include "photo/xmp_packet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -132,6 +133,20 @@ std::string TXMPPacket::TextForSaving() const {
   std::string text = raw_;
   if (text.empty() || text.back() != ' ') text.push_back(' ');
   return text;
+}
+
+void ShrinkPacketPadding(std::string& packet, std::size_t room) {
+  if (packet.size() <= room) return;
+  const std::size_t end = packet.rfind("<?xpacket end");
+  if (end == std::string::npos) return;
+  std::size_t blank = end;
+  while (blank > 0 && (packet[blank - 1] == ' ' || packet[blank - 1] == '\n' ||
+                       packet[blank - 1] == '\r' || packet[blank - 1] == '\t')) {
+    --blank;
+  }
+  const std::size_t removable = end - blank;
+  packet.erase(end - std::min(removable, packet.size() - room),
+               std::min(removable, packet.size() - room));
 }
 
 }  // namespace stampwise

@@ -51,4 +51,8 @@ class TXMPPacket {
   bool changed_ = false;
 };
 
+// Shortens the whitespace before the packet's closing instruction, the room the XMP standard
+// leaves for edits in place, until the packet fits into room bytes or that whitespace is gone.
+void ShrinkPacketPadding(std::string& packet, std::size_t room);
+
 }  // namespace stampwise
