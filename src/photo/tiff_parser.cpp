@@ -50,8 +50,17 @@ bool IsSubDirectoryPointer(const TTiffTagInfo& entry) {
 
 TTiffParser::TTiffParser(std::span<const std::uint8_t> stream, std::size_t base)
     : stream_(stream), base_(base) {
-  if (base > stream.size() || stream.size() - base < 8) throw EInvalidTiffData(kMsgInvalidTiffData);
-  const auto header = stream.subspan(base, 8);
+  ReadHeader(kTiffMagic);
+}
+
+TTiffParser::TTiffParser(const TByteSource& source, std::size_t base, std::uint16_t magic)
+    : source_(&source), base_(base) {
+  ReadHeader(magic);
+}
+
+void TTiffParser::ReadHeader(std::uint16_t magic) {
+  if (base_ > Size() || Size() - base_ < 8) throw EInvalidTiffData(kMsgInvalidTiffData);
+  const std::vector<std::uint8_t> header = Fetch(base_, 8);
   if (header[0] == 'I' && header[1] == 'I') {
     endianness_ = TEndianness::SmallEndian;
   } else if (header[0] == 'M' && header[1] == 'M') {
@@ -59,8 +68,16 @@ TTiffParser::TTiffParser(std::span<const std::uint8_t> stream, std::size_t base)
   } else {
     throw EInvalidTiffData(kMsgInvalidTiffData);
   }
-  if (ReadU16(header.subspan(2), endianness_) != 42) throw EInvalidTiffData(kMsgInvalidTiffData);
-  first_offset_ = ReadU32(header.subspan(4), endianness_);
+  const std::span<const std::uint8_t> fields(header);
+  if (ReadU16(fields.subspan(2), endianness_) != magic) throw EInvalidTiffData(kMsgInvalidTiffData);
+  first_offset_ = ReadU32(fields.subspan(4), endianness_);
+}
+
+std::vector<std::uint8_t> TTiffParser::Fetch(std::uint64_t at, std::size_t size) const {
+  if (source_) return ReadSourceBytes(*source_, at, size);
+  if (at > stream_.size() || stream_.size() - at < size) throw EReadError(kMsgStreamReadError);
+  const auto start = stream_.begin() + static_cast<std::ptrdiff_t>(at);
+  return {start, start + static_cast<std::ptrdiff_t>(size)};
 }
 
 std::vector<TFoundTiffDirectory> TTiffParser::MainChain(std::size_t max_count) const {
@@ -79,24 +96,27 @@ TFoundTiffDirectory TTiffParser::ReadDirectory(std::int64_t offset, int index,
                                                std::int64_t internal_offset) const {
   TFoundTiffDirectory directory;
   directory.Index = index;
-  const std::int64_t size = static_cast<std::int64_t>(stream_.size());
+  const std::int64_t size = static_cast<std::int64_t>(Size());
   const std::int64_t base = static_cast<std::int64_t>(base_);
   const std::int64_t start = base + offset;
   if (start < 0 || start + 2 > size) {
     directory.LoadErrors = leBadOffset;
     return directory;
   }
-  std::size_t count = ReadU16(stream_.subspan(static_cast<std::size_t>(start)), endianness_);
+  std::size_t count = ReadU16(Fetch(static_cast<std::uint64_t>(start), 2), endianness_);
   const std::size_t fits = static_cast<std::size_t>(size - start - 2) / kEntrySize;
   const bool cut = count > fits;
   if (cut) {
     count = fits;
     directory.LoadErrors |= leBadTagCount;
   }
+  const std::vector<std::uint8_t> entries =
+      Fetch(static_cast<std::uint64_t>(start) + 2, count * kEntrySize);
   bool previous_well_formed = true;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t at = static_cast<std::size_t>(start) + 2 + i * kEntrySize;
-    const auto entry_bytes = stream_.subspan(at, kEntrySize);
+    const auto entry_bytes =
+        std::span<const std::uint8_t>(entries).subspan(i * kEntrySize, kEntrySize);
     TTiffTagInfo entry;
     entry.HeaderOffset = static_cast<std::uint32_t>(static_cast<std::int64_t>(at) - base);
     entry.ID = ReadU16(entry_bytes, endianness_);
@@ -130,7 +150,7 @@ TFoundTiffDirectory TTiffParser::ReadDirectory(std::int64_t offset, int index,
   }
   const std::int64_t next_at = start + 2 + static_cast<std::int64_t>(count * kEntrySize);
   if (next_at + 4 <= size) {
-    directory.NextOffset = ReadU32(stream_.subspan(static_cast<std::size_t>(next_at)), endianness_);
+    directory.NextOffset = ReadU32(Fetch(static_cast<std::uint64_t>(next_at), 4), endianness_);
     const std::int64_t largest = size - base - 4;
     directory.HasNext = directory.NextOffset != 0 && directory.NextOffset <= largest;
   }
@@ -150,12 +170,8 @@ std::optional<TFoundTiffDirectory> TTiffParser::OpenSubDirectory(
 
 std::vector<std::uint8_t> TTiffParser::ReadValue(const TTiffTagInfo& entry) const {
   if (!entry.IsWellFormed()) return {};
-  const std::size_t start = base_ + entry.DataOffset;
-  const std::size_t size = static_cast<std::size_t>(entry.DataSize());
-  if (start > stream_.size() || stream_.size() - start < size)
-    throw EReadError(kMsgStreamReadError);
-  std::vector<std::uint8_t> value(stream_.begin() + static_cast<std::ptrdiff_t>(start),
-                                  stream_.begin() + static_cast<std::ptrdiff_t>(start + size));
+  std::vector<std::uint8_t> value =
+      Fetch(std::uint64_t{base_} + entry.DataOffset, static_cast<std::size_t>(entry.DataSize()));
   ConvertValueOrder(value, entry.DataType, endianness_, MachineOrder());
   return value;
 }

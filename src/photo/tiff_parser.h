@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "photo/byte_order.h"
+#include "photo/byte_source.h"
 
 namespace stampwise {
 
@@ -34,6 +35,9 @@ struct TFoundTiffDirectory {
   std::uint32_t NextOffset = 0;
 };
 
+// The number after the byte order in a TIFF header; some raw formats put their own there.
+inline constexpr std::uint16_t kTiffMagic = 42;
+
 // True when the stream starts with "II" or "MM" and 42 in that byte order.
 bool HasTiffHeader(std::span<const std::uint8_t> stream);
 
@@ -41,10 +45,14 @@ class TTiffParser {
  public:
   // The TIFF header lies at base; raises EInvalidTiffData when it is malformed or cut off.
   TTiffParser(std::span<const std::uint8_t> stream, std::size_t base);
+  // Reads only the directories and values asked for from a source that outlives the parser,
+  // for a file whose metadata may lie anywhere in it; the header carries magic.
+  TTiffParser(const TByteSource& source, std::size_t base, std::uint16_t magic = kTiffMagic);
 
   TEndianness Endianness() const { return endianness_; }
   std::size_t Base() const { return base_; }
   std::uint32_t FirstDirectoryOffset() const { return first_offset_; }
+  // Empty for a parser that reads a source.
   std::span<const std::uint8_t> Stream() const { return stream_; }
   // The same structure read in another byte order, for a maker note that has its own.
   [[nodiscard]] TTiffParser InByteOrder(TEndianness order) const {
@@ -65,7 +73,13 @@ class TTiffParser {
   std::vector<std::uint8_t> ReadValue(const TTiffTagInfo& entry) const;
 
  private:
+  void ReadHeader(std::uint16_t magic);
+  std::uint64_t Size() const { return source_ ? source_->Size() : stream_.size(); }
+  // Raises EReadError for bytes past the end.
+  std::vector<std::uint8_t> Fetch(std::uint64_t at, std::size_t size) const;
+
   std::span<const std::uint8_t> stream_;
+  const TByteSource* source_ = nullptr;
   std::size_t base_;
   TEndianness endianness_ = TEndianness::SmallEndian;
   std::uint32_t first_offset_ = 0;
