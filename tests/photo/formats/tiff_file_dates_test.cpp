@@ -1,0 +1,225 @@
+// TIFF and TIFF-based raw files: dates that exiftool wrote are patched in place and read back by
+// exiftool, the image data untouched; what cannot be patched at equal length fails cleanly.
+#include "photo/tiff_file_dates.h"
+
+#include <gtest/gtest.h>
+
+#include "composer.h"
+#include "external_tools.h"
+#include "photo/field_types.h"
+#include "support/temp_dir.h"
+
+namespace stampwise {
+namespace {
+
+using testing::Bytes;
+using testing::Quoted;
+using testing::RunTool;
+using testing::TiffComposer;
+
+constexpr const char* kSetDates =
+    "-DateTimeOriginal='2019:01:02 03:04:05' -CreateDate='2019:01:02 03:04:06' "
+    "-ModifyDate='2019:01:02 03:04:07' -SubSecTimeOriginal=12 -SubSecTime=3 "
+    "-XMP-exif:DateTimeOriginal='2019:01:02 03:04:05' "
+    "-XMP-exif:DateTimeDigitized='2019:01:02 03:04:06' -XMP-tiff:DateTime='2019:01:02 03:04:07'";
+
+struct ToolFixture {
+  const char* name;
+  const char* make;  // ImageMagick's options for the 4-by-4 TIFF
+  const char* extension;
+  const char* magic;  // written over the header's number after exiftool, or empty
+};
+
+const ToolFixture kToolFixtures[] = {
+    {"little_endian_tiff", "", ".tif", ""},
+    {"big_endian_tiff", "-define tiff:endian=msb", ".tiff", ""},
+    {"tiled_tiff", "-define tiff:tile-geometry=16x16 -size 32x32", ".tif", ""},
+    {"dng", "", ".dng", ""},
+    {"orf", "", ".orf", "RO"},
+    {"rw2", "", ".rw2", "U"},
+};
+
+class TiffFileTools : public ::testing::TestWithParam<ToolFixture> {
+ protected:
+  void SetUp() override {
+    if (!testing::HaveTools({"exiftool", "convert"})) GTEST_SKIP() << "exiftool or ImageMagick";
+  }
+  stampwise::testing::TempDir dir_;
+};
+
+TEST_P(TiffFileTools, DatesWrittenInPlaceAreReadBack) {
+  const ToolFixture& fixture = GetParam();
+  const auto file = dir_ / (std::string("photo") + fixture.extension);
+  const auto tiff = dir_ / "made.tif";
+  RunTool(std::string("convert -size 4x4 ") + fixture.make + " xc:red -depth 8 " + Quoted(tiff));
+  RunTool(std::string("exiftool -q -overwrite_original ") + kSetDates +
+          (std::string(fixture.extension) == ".dng" ? " -DNGVersion=1.4.0.0 " : " ") +
+          Quoted(tiff));
+  Bytes bytes = testing::ReadBytes(tiff);
+  const std::string magic = fixture.magic;
+  if (!magic.empty()) {
+    bytes[2] = static_cast<std::uint8_t>(magic[0]);
+    bytes[3] = magic.size() > 1 ? static_cast<std::uint8_t>(magic[1]) : 0;
+  }
+  testing::WriteBytes(file, bytes);
+  const auto before = testing::ExiftoolTimes(file);
+  ASSERT_TRUE(before.count("ExifIFD:DateTimeOriginal")) << fixture.name;
+
+  const TMemoryByteSource source(bytes);
+  const auto read = ReadTiffFileDates(source);
+  ASSERT_TRUE(read.Ok()) << read.Failure().Reason;
+  EXPECT_EQ(ToMilliseconds(read.Get().Exif.DateTimeOriginal),
+            ToMilliseconds(*EncodeDateTime({2019, 1, 2, 3, 4, 5, 120})));
+  EXPECT_EQ(ToMilliseconds(read.Get().Exif.DateTime),
+            ToMilliseconds(*EncodeDateTime({2019, 1, 2, 3, 4, 7, 300})));
+  ASSERT_TRUE(read.Get().Xmp.Parsed);
+  ASSERT_TRUE(read.Get().Xmp.Dates.DateTimeDigitized);
+  EXPECT_EQ(read.Get().Xmp.Dates.DateTimeDigitized->Wall.second, 6);
+
+  const auto plan = PlanTiffFileDates(source, testing::ToolTestDate());
+  ASSERT_TRUE(plan.Ok()) << plan.Failure().Reason;
+  EXPECT_TRUE(testing::PlanAvoids(plan.Get(), testing::ExiftoolImageDataRanges(file)));
+  const auto patched = testing::ApplyToCopy(file, plan.Get(), "patched" + file.extension().string());
+  EXPECT_EQ(testing::ExiftoolTimes(patched), testing::ExpectedImageTimes(before));
+  EXPECT_EQ(testing::ExiftoolImageDataRanges(patched), testing::ExiftoolImageDataRanges(file));
+  if (magic.empty() && std::string(fixture.extension) != ".dng") {
+    EXPECT_EQ(testing::DecodedPixels(patched), testing::DecodedPixels(file));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, TiffFileTools, ::testing::ValuesIn(kToolFixtures),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A Canon CR2: the TIFF header, then "CR", its version and the raw image's directory offset,
+// so that IFD0 starts at 16.
+Bytes Cr2File() {
+  TiffComposer tiff(TEndianness::SmallEndian);
+  tiff.PlaceAt(0, 16);
+  tiff.Ascii(0, kTagDateTime, "2019:01:02 03:04:07");
+  const int exif = tiff.AddDirectory();
+  tiff.PlaceAt(exif, 400);
+  tiff.Pointer(0, kTagExifPointer, exif);
+  tiff.Ascii(exif, kTagDateTimeOriginal, "2019:01:02 03:04:05");
+  tiff.Ascii(exif, kTagDateTimeDigitized, "2019:01:02 03:04:06");
+  Bytes bytes = tiff.Build();
+  const Bytes header = {'C', 'R', 2, 0, 0, 0, 0, 0};
+  std::copy(header.begin(), header.end(), bytes.begin() + 8);
+  return bytes;
+}
+
+TEST(TiffFileCr2, TheExtraHeaderIsLeftAndTheDatesReadBack) {
+  if (!testing::HaveTools({"exiftool"})) GTEST_SKIP() << "exiftool";
+  const stampwise::testing::TempDir dir;
+  const Bytes bytes = Cr2File();
+  testing::WriteBytes(dir / "photo.cr2", bytes);
+  const auto before = testing::ExiftoolTimes(dir / "photo.cr2");
+  ASSERT_EQ(before.at("ExifIFD:CreateDate"), "2019:01:02 03:04:06");
+  const auto plan = PlanTiffFileDates(TMemoryByteSource(bytes), testing::ToolTestDate());
+  ASSERT_TRUE(plan.Ok()) << plan.Failure().Reason;
+  EXPECT_TRUE(testing::PlanAvoids(plan.Get(), {{8, 8}}));
+  const auto patched = testing::ApplyToCopy(dir / "photo.cr2", plan.Get(), "patched.cr2");
+  EXPECT_EQ(testing::ExiftoolTimes(patched), testing::ExpectedImageTimes(before));
+}
+
+struct FailingCase {
+  const char* name;
+  Bytes (*make)();
+  TFormatFailureKind expected;
+};
+
+Bytes WithDates(TiffComposer& tiff, bool terminated) {
+  tiff.Ascii(0, kTagDateTime, "2019:01:02 03:04:07", terminated);
+  const int exif = tiff.AddDirectory();
+  tiff.Pointer(0, kTagExifPointer, exif);
+  tiff.Ascii(exif, kTagDateTimeOriginal, "2019:01:02 03:04:05");
+  return tiff.Build();
+}
+
+const FailingCase kFailingCases[] = {
+    // 20 bytes are needed, 19 are there.
+    {"date_without_terminator",
+     [] {
+       TiffComposer tiff;
+       return WithDates(tiff, false);
+     },
+     TFormatFailureKind::NoRoom},
+    {"xmp_packet_without_room",
+     [] {
+       TiffComposer tiff;
+       tiff.Undefined(0, kTagXmp,
+                      testing::ToBytes(testing::XmpPacket(
+                          "exif:DateTimeOriginal=\"2019-01-02T03:04:05\"", "", 0)));
+       return WithDates(tiff, true);
+     },
+     TFormatFailureKind::NoRoom},
+    {"two_dates_in_the_same_bytes",
+     [] {
+       TiffComposer tiff;
+       tiff.Ascii(0, kTagDateTime, "2019:01:02 03:04:07").fixed_offset = 200;
+       const int exif = tiff.AddDirectory();
+       tiff.Pointer(0, kTagExifPointer, exif);
+       tiff.Ascii(exif, kTagDateTimeOriginal, "2019:01:02 03:04:07").fixed_offset = 200;
+       return tiff.Build();
+     },
+     TFormatFailureKind::Damaged},
+    {"bad_xmp_packet",
+     [] {
+       TiffComposer tiff;
+       tiff.Undefined(0, kTagXmp, testing::ToBytes("<x:xmpmeta><unclosed"));
+       return WithDates(tiff, true);
+     },
+     TFormatFailureKind::Damaged},
+    {"big_tiff", [] { return Bytes{'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; },
+     TFormatFailureKind::Unsupported},
+    {"header_cut_short", [] { return Bytes{'M', 'M', 0, 42, 0, 0}; }, TFormatFailureKind::Damaged},
+    {"png_named_tif", [] { return testing::ToBytes("\x89PNG\r\n\x1a\n...."); },
+     TFormatFailureKind::NotThisFormat},
+};
+
+class TiffFileFailures : public ::testing::TestWithParam<FailingCase> {};
+
+TEST_P(TiffFileFailures, FailWithTheirKind) {
+  const Bytes bytes = GetParam().make();
+  const auto plan = PlanTiffFileDates(TMemoryByteSource(bytes), testing::ToolTestDate());
+  ASSERT_FALSE(plan.Ok());
+  EXPECT_EQ(plan.Failure().Kind, GetParam().expected) << plan.Failure().Reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TiffFileFailures, ::testing::ValuesIn(kFailingCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TiffFileDates, OnlyPresentValuesAreWrittenAndNothingIsAdded) {
+  TiffComposer tiff(TEndianness::BigEndian);
+  const int exif = tiff.AddDirectory();
+  tiff.Pointer(0, kTagExifPointer, exif);
+  tiff.Ascii(exif, kTagDateTimeOriginal, "2019:01:02 03:04:05");
+  const Bytes bytes = tiff.Build();
+  const TMemoryByteSource source(bytes);
+  const auto plan = PlanTiffFileDates(source, testing::ToolTestDate());
+  ASSERT_TRUE(plan.Ok());
+  ASSERT_EQ(plan.Get().size(), 1u);
+  EXPECT_EQ(plan.Get()[0].Bytes, testing::ToBytes(std::string("2021:07:04 09:15:00") + '\0'));
+  Bytes patched = bytes;
+  ASSERT_TRUE(ApplyPatchPlan(patched, plan.Get()));
+  const auto read = ReadTiffFileDates(TMemoryByteSource(patched));
+  ASSERT_TRUE(read.Ok());
+  EXPECT_TRUE(read.Get().Exif.DateTime.MissingOrInvalid());
+  EXPECT_TRUE(read.Get().Exif.DateTimeDigitized.MissingOrInvalid());
+  EXPECT_FALSE(read.Get().Xmp.Found);
+}
+
+// Reads nothing, so that a failing disk shows as its own kind.
+class BrokenSource final : public TByteSource {
+ public:
+  std::uint64_t Size() const override { return 4096; }
+  bool ReadAt(std::uint64_t, std::span<std::uint8_t>) const override { return false; }
+};
+
+TEST(TiffFileDates, ASourceThatCannotReadIsUnreadable) {
+  const auto read = ReadTiffFileDates(BrokenSource());
+  ASSERT_FALSE(read.Ok());
+  EXPECT_EQ(read.Failure().Kind, TFormatFailureKind::Unreadable);
+}
+
+}  // namespace
+}  // namespace stampwise
