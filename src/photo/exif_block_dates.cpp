@@ -46,8 +46,8 @@ TExifBlockDates::TExifBlockDates(const TTiffParser& parser)
       break;
     }
   }
-  const std::array<const TFoundTiffDirectory*, 2> directories = {
-      &chain.front(), details ? &*details : nullptr};
+  const std::array<const TFoundTiffDirectory*, 2> directories = {&chain.front(),
+                                                                 details ? &*details : nullptr};
   for (std::size_t i = 0; i < loaded_.size(); ++i) {
     if (!directories[i]) continue;
     TExifSection& section = Section(loaded_[i].kind);
@@ -139,8 +139,7 @@ void RequireWrittenDates(const TImageDates& before, const TImageDates& after,
                     same_second(before.Exif.DateTimeOriginal, after.Exif.DateTimeOriginal) &&
                     same_second(before.Exif.DateTimeDigitized, after.Exif.DateTimeDigitized) &&
                     same_second(before.Exif.DateTime, after.Exif.DateTime) &&
-                    before.Xmp.Found == after.Xmp.Found &&
-                    (!before.Xmp.Parsed || after.Xmp.Parsed);
+                    before.Xmp.Found == after.Xmp.Found && (!before.Xmp.Parsed || after.Xmp.Parsed);
   if (!kept) throw EDamagedContainer("The file's values overlap: a patch would change others");
 }
 

@@ -137,8 +137,7 @@ std::optional<std::string> FormatIsoDateText(const TIsoDateForm& form, TDateTime
     text += buffer;
   }
   if (form.TimeParts >= 2) {
-    std::snprintf(buffer, sizeof buffer, "%c%.2d:%.2d", form.TimeSeparator, time.hour,
-                  time.minute);
+    std::snprintf(buffer, sizeof buffer, "%c%.2d:%.2d", form.TimeSeparator, time.hour, time.minute);
     text += buffer;
   }
   if (form.TimeParts >= 3) {

@@ -10,11 +10,11 @@
 namespace stampwise {
 
 enum class TIsoZoneForm {
-  None,          // 2021-07-04T09:15:00: wall time of an unnamed zone
-  Utc,           // ...Z
-  Offset,        // ...+0200
-  ColonOffset,   // ...+02:00
-  HoursOffset,   // ...+02
+  None,         // 2021-07-04T09:15:00: wall time of an unnamed zone
+  Utc,          // ...Z
+  Offset,       // ...+0200
+  ColonOffset,  // ...+02:00
+  HoursOffset,  // ...+02
 };
 
 struct TIsoDateForm {
@@ -39,7 +39,6 @@ struct TIsoDateText {
 // the UTC time, a form without zone the wall time. Nullopt when the form cannot say it (an
 // offset of whole hours only, a year outside 1 to 9999).
 [[nodiscard]] std::optional<std::string> FormatIsoDateText(const TIsoDateForm& form,
-                                                           TDateTime local,
-                                                           int utc_offset_minutes);
+                                                           TDateTime local, int utc_offset_minutes);
 
 }  // namespace stampwise

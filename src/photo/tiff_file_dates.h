@@ -10,9 +10,9 @@
 namespace stampwise {
 
 // The numbers after the byte order: TIFF's own and those of Olympus (ORF) and Panasonic (RW2).
-inline constexpr std::uint16_t kOrfMagic = 0x4F52;      // "IIRO", "MMOR"
-inline constexpr std::uint16_t kOrfOldMagic = 0x5352;   // "IIRS"
-inline constexpr std::uint16_t kRw2Magic = 0x0055;      // "IIU\0"
+inline constexpr std::uint16_t kOrfMagic = 0x4F52;     // "IIRO", "MMOR"
+inline constexpr std::uint16_t kOrfOldMagic = 0x5352;  // "IIRS"
+inline constexpr std::uint16_t kRw2Magic = 0x0055;     // "IIU\0"
 inline constexpr std::uint16_t kBigTiffMagic = 43;
 
 // True when the file begins with a TIFF header of one of the numbers above (BigTIFF included).

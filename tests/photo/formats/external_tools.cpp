@@ -72,8 +72,7 @@ std::map<std::string, std::string> ExiftoolTimes(const std::filesystem::path& fi
 
 std::map<std::string, std::string> FfprobeTags(const std::filesystem::path& file) {
   const std::string output = RunTool(
-      "ffprobe -v error -show_entries format_tags:stream_tags -of compact=nokey=0 " +
-      Quoted(file));
+      "ffprobe -v error -show_entries format_tags:stream_tags -of compact=nokey=0 " + Quoted(file));
   std::map<std::string, std::string> tags;
   std::istringstream lines(output);
   int stream = 0;
@@ -100,7 +99,8 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> FfprobePacketRanges(
   for (std::string line; std::getline(lines, line);) {
     std::uint64_t size = 0;
     std::uint64_t pos = 0;
-    if (std::sscanf(line.c_str(), "%" SCNu64 ",%" SCNu64, &size, &pos) == 2) ranges.emplace_back(pos, size);
+    if (std::sscanf(line.c_str(), "%" SCNu64 ",%" SCNu64, &size, &pos) == 2)
+      ranges.emplace_back(pos, size);
   }
   return ranges;
 }

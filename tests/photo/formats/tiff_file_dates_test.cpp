@@ -79,7 +79,8 @@ TEST_P(TiffFileTools, DatesWrittenInPlaceAreReadBack) {
   const auto plan = PlanTiffFileDates(source, testing::ToolTestDate());
   ASSERT_TRUE(plan.Ok()) << plan.Failure().Reason;
   EXPECT_TRUE(testing::PlanAvoids(plan.Get(), testing::ExiftoolImageDataRanges(file)));
-  const auto patched = testing::ApplyToCopy(file, plan.Get(), "patched" + file.extension().string());
+  const auto patched =
+      testing::ApplyToCopy(file, plan.Get(), "patched" + file.extension().string());
   EXPECT_EQ(testing::ExiftoolTimes(patched), testing::ExpectedImageTimes(before));
   EXPECT_EQ(testing::ExiftoolImageDataRanges(patched), testing::ExiftoolImageDataRanges(file));
   if (magic.empty() && std::string(fixture.extension) != ".dng") {
