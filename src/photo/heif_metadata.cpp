@@ -13,10 +13,9 @@ constexpr TFourCC kBoxItemInfo = FourCC("iinf");
 constexpr TFourCC kBoxItemInfoEntry = FourCC("infe");
 constexpr TFourCC kBoxItemLocation = FourCC("iloc");
 constexpr TFourCC kBoxItemData = FourCC("idat");
-constexpr std::array kHeifBrands = {FourCC("mif1"), FourCC("msf1"), FourCC("mif2"),
-                                    FourCC("heic"), FourCC("heix"), FourCC("heim"),
-                                    FourCC("heis"), FourCC("hevc"), FourCC("hevx"),
-                                    FourCC("avif"), FourCC("avis"), FourCC("avio")};
+constexpr std::array kHeifBrands = {FourCC("mif1"), FourCC("msf1"), FourCC("mif2"), FourCC("heic"),
+                                    FourCC("heix"), FourCC("heim"), FourCC("heis"), FourCC("hevc"),
+                                    FourCC("hevx"), FourCC("avif"), FourCC("avis"), FourCC("avio")};
 // The Exif item begins with the offset from its fifth byte to the TIFF header.
 constexpr std::uint64_t kExifOffsetField = 4;
 constexpr std::uint64_t kLargestItem = 16 * 1024 * 1024;
@@ -123,8 +122,8 @@ void ParseItemLocations(std::span<const std::uint8_t> payload, const std::option
           throw EDamagedContainer("An item overruns idat");
         }
         extent.Offset += idat->PayloadOffset();
-      } else if (located.Construction == THeifConstruction::File &&
-                 extent.Length == kLengthToEnd && extent.Offset <= file_size) {
+      } else if (located.Construction == THeifConstruction::File && extent.Length == kLengthToEnd &&
+                 extent.Offset <= file_size) {
         extent.Length = file_size - extent.Offset;
       }
       located.Extents.push_back(extent);

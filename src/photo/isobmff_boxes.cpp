@@ -34,7 +34,8 @@ std::vector<TBox> ReadBoxes(const TByteSource& source, std::uint64_t begin, std:
     box.HeaderSize = kCompactHeader;
     const auto size = static_cast<std::uint32_t>(BigEndian(std::span(header).first(4)));
     if (size == kSizeIsLarge) {
-      if (end - at < kCompactHeader + kLargeSizeField) throw EDamagedContainer("A box is cut short");
+      if (end - at < kCompactHeader + kLargeSizeField)
+        throw EDamagedContainer("A box is cut short");
       box.Size = BigEndian(ReadSourceBytes(source, at + kCompactHeader, kLargeSizeField));
       box.HeaderSize += kLargeSizeField;
     } else {

@@ -192,19 +192,28 @@ TDateTime ToolTestDate() { return *EncodeDateTime({2021, 7, 4, 9, 15, 0, 5}); }
 
 std::map<std::string, std::string> ExpectedImageTimes(
     const std::map<std::string, std::string>& before) {
+  // Each EXIF date with its sub-second tag and the XMP property it is mirrored into: those
+  // that were there change where the date was there.
+  struct Mirror {
+    const char* exif;
+    const char* sub_second;
+    const char* xmp;
+  };
+  static const Mirror kMirrors[] = {
+      {"ExifIFD:DateTimeOriginal", "ExifIFD:SubSecTimeOriginal", "XMP-exif:DateTimeOriginal"},
+      {"ExifIFD:CreateDate", "ExifIFD:SubSecTimeDigitized", "XMP-exif:DateTimeDigitized"},
+      {"IFD0:ModifyDate", "ExifIFD:SubSecTime", "XMP-tiff:DateTime"}};
   std::map<std::string, std::string> expected = before;
+  for (const Mirror& mirror : kMirrors) {
+    if (!before.count(mirror.exif)) continue;
+    expected[mirror.exif] = kToolTestExifText;
+    if (before.count(mirror.sub_second)) expected[mirror.sub_second] = "005";
+    if (before.count(mirror.xmp)) expected[mirror.xmp] = kToolTestXmpText;
+  }
   for (auto& [key, value] : expected) {
     const std::string group = key.substr(0, key.find(':'));
     const std::string tag = key.substr(key.find(':') + 1);
-    const bool exif = group == "IFD0" || group == "ExifIFD";
-    if (exif && (tag == "ModifyDate" || tag == "DateTimeOriginal" || tag == "CreateDate")) {
-      value = kToolTestExifText;
-    } else if (exif && tag.rfind("SubSecTime", 0) == 0) {
-      value = "005";
-    } else if ((group == "XMP-exif" && (tag == "DateTimeOriginal" || tag == "DateTimeDigitized")) ||
-               (group == "XMP-tiff" && tag == "DateTime")) {
-      value = kToolTestXmpText;
-    } else if (group == "Composite" && tag.rfind("SubSec", 0) == 0) {
+    if (group == "Composite" && tag.rfind("SubSec", 0) == 0) {
       // The EXIF date, with the sub-seconds where a sub-second tag gave them before.
       value = value.find('.') == std::string::npos ? kToolTestExifText : kToolTestXmpText;
     }

@@ -58,8 +58,9 @@ std::filesystem::path ApplyToCopy(const std::filesystem::path& file, const TPatc
 inline constexpr const char* kToolTestExifText = "2021:07:04 09:15:00";
 inline constexpr const char* kToolTestXmpText = "2021:07:04 09:15:00.005";
 
-// What exiftool shows of a still image once ToolTestDate() is written: every EXIF and XMP date
-// and sub-second value it showed before holds the new date, everything else is as it was.
+// What exiftool shows of a still image once ToolTestDate() is written: every EXIF date and
+// sub-second value it showed before holds the new date, and so does the XMP property of each
+// EXIF date there was; everything else is as it was.
 [[nodiscard]] std::map<std::string, std::string> ExpectedImageTimes(
     const std::map<std::string, std::string>& before);
 

@@ -43,8 +43,8 @@ std::vector<std::vector<Extent>> ExtentsOf(const std::vector<HeifComposedItem>& 
 
 Bytes Meta(const std::vector<HeifComposedItem>& items, const HeifLayout& layout,
            std::uint64_t mdat_payload) {
-  Bytes meta = FullBox("hdlr", 0, {0, 0, 0, 0, 'p', 'i', 'c', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0, 0, 0});
+  Bytes meta =
+      FullBox("hdlr", 0, {0, 0, 0, 0, 'p', 'i', 'c', 't', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   Bytes iinf_payload;
   AppendNumber(iinf_payload, items.size(), 2);
   for (const HeifComposedItem& item : items) {
@@ -87,7 +87,8 @@ Bytes Meta(const std::vector<HeifComposedItem>& items, const HeifLayout& layout,
     if (items[i].construction != 1) continue;
     for (std::size_t e = 0; e < extents[i].size(); ++e) {
       offset_of[i][e] = idat.size();
-      idat.insert(idat.end(), items[i].data.begin() + static_cast<std::ptrdiff_t>(extents[i][e].begin),
+      idat.insert(idat.end(),
+                  items[i].data.begin() + static_cast<std::ptrdiff_t>(extents[i][e].begin),
                   items[i].data.begin() + static_cast<std::ptrdiff_t>(extents[i][e].end));
     }
   }
@@ -137,7 +138,8 @@ Bytes ComposeHeif(const std::vector<HeifComposedItem>& items, const HeifLayout& 
   for (std::size_t i = items.size(); i-- > 0;) {
     if (items[i].construction == 1) continue;
     for (std::size_t e = extents[i].size(); e-- > 0;) {
-      mdat.insert(mdat.end(), items[i].data.begin() + static_cast<std::ptrdiff_t>(extents[i][e].begin),
+      mdat.insert(mdat.end(),
+                  items[i].data.begin() + static_cast<std::ptrdiff_t>(extents[i][e].begin),
                   items[i].data.begin() + static_cast<std::ptrdiff_t>(extents[i][e].end));
       mdat.insert(mdat.end(), 3, 0xEE);
     }

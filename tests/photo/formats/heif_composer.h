@@ -15,7 +15,7 @@ struct HeifComposedItem {
   std::string content_type;  // for a mime item
   std::string content_encoding;
   Bytes data;
-  std::uint8_t construction = 0;  // 0 in mdat, 1 in idat, 2 from items
+  std::uint8_t construction = 0;    // 0 in mdat, 1 in idat, 2 from items
   std::vector<std::size_t> splits;  // the data is cut into extents there
   std::uint16_t protection = 0;
   std::uint16_t data_reference = 0;

@@ -81,7 +81,8 @@ TEST_P(HeifTools, DatesWrittenInPlaceAreReadBack) {
 
   const auto plan = PlanHeifDates(source, testing::ToolTestDate());
   ASSERT_TRUE(plan.Ok()) << plan.Failure().Reason;
-  const auto patched = testing::ApplyToCopy(file, plan.Get(), "patched" + file.extension().string());
+  const auto patched =
+      testing::ApplyToCopy(file, plan.Get(), "patched" + file.extension().string());
   EXPECT_EQ(testing::ExiftoolTimes(patched), testing::ExpectedImageTimes(before));
   EXPECT_EQ(testing::DecodedPixels(patched), testing::DecodedPixels(file));
 }
@@ -228,9 +229,15 @@ const HeifFailure kHeifFailures[] = {
        return testing::ComposeHeif({ExifItem(), xmp});
      },
      TFormatFailureKind::Unsupported},
-    {"xmp_without_room", [] { return testing::ComposeHeif({ExifItem(), XmpItem(0)}); },
+    {"xmp_without_room",
+     [] {
+       return testing::ComposeHeif({ExifItem(), XmpItem(0)});
+     },
      TFormatFailureKind::NoRoom},
-    {"iloc_version_3", [] { return WithExif(ExifItem(), {3, 4, 4, 0, 2}); },
+    {"iloc_version_3",
+     [] {
+       return WithExif(ExifItem(), {3, 4, 4, 0, 2});
+     },
      TFormatFailureKind::Unsupported},
     {"extent_past_the_end",
      [] {

@@ -27,7 +27,8 @@ struct ToolFixture {
   const char* name;
   const char* make;  // ImageMagick's options for the 4-by-4 TIFF
   const char* extension;
-  const char* magic;  // written over the header's number after exiftool, or empty
+  const char* magic;      // written over the header's number after exiftool, or empty
+  const char* more = "";  // more exiftool options
 };
 
 const ToolFixture kToolFixtures[] = {
@@ -36,7 +37,8 @@ const ToolFixture kToolFixtures[] = {
     {"tiled_tiff", "-define tiff:tile-geometry=16x16 -size 32x32", ".tif", ""},
     {"dng", "", ".dng", ""},
     {"orf", "", ".orf", "RO"},
-    {"rw2", "", ".rw2", "U"},
+    // exiftool shows no IFD0 dates of a Panasonic file: leave none there to be shown.
+    {"rw2", "", ".rw2", "U", "-IFD0:ModifyDate="},
 };
 
 class TiffFileTools : public ::testing::TestWithParam<ToolFixture> {
@@ -54,7 +56,7 @@ TEST_P(TiffFileTools, DatesWrittenInPlaceAreReadBack) {
   RunTool(std::string("convert -size 4x4 ") + fixture.make + " xc:red -depth 8 " + Quoted(tiff));
   RunTool(std::string("exiftool -q -overwrite_original ") + kSetDates +
           (std::string(fixture.extension) == ".dng" ? " -DNGVersion=1.4.0.0 " : " ") +
-          Quoted(tiff));
+          fixture.more + " " + Quoted(tiff));
   Bytes bytes = testing::ReadBytes(tiff);
   const std::string magic = fixture.magic;
   if (!magic.empty()) {
@@ -70,8 +72,10 @@ TEST_P(TiffFileTools, DatesWrittenInPlaceAreReadBack) {
   ASSERT_TRUE(read.Ok()) << read.Failure().Reason;
   EXPECT_EQ(ToMilliseconds(read.Get().Exif.DateTimeOriginal),
             ToMilliseconds(*EncodeDateTime({2019, 1, 2, 3, 4, 5, 120})));
-  EXPECT_EQ(ToMilliseconds(read.Get().Exif.DateTime),
-            ToMilliseconds(*EncodeDateTime({2019, 1, 2, 3, 4, 7, 300})));
+  if (before.count("IFD0:ModifyDate")) {
+    EXPECT_EQ(ToMilliseconds(read.Get().Exif.DateTime),
+              ToMilliseconds(*EncodeDateTime({2019, 1, 2, 3, 4, 7, 300})));
+  }
   ASSERT_TRUE(read.Get().Xmp.Parsed);
   ASSERT_TRUE(read.Get().Xmp.Dates.DateTimeDigitized);
   EXPECT_EQ(read.Get().Xmp.Dates.DateTimeDigitized->Wall.second, 6);
