@@ -62,8 +62,8 @@ struct LoadedChunk {
 LoadedChunk LoadChunk(const TByteSource& file, const TPngChunk& chunk) {
   if (chunk.Length > 16 * 1024 * 1024) throw EUnsupportedLayout("A metadata chunk is too large");
   LoadedChunk loaded{chunk, ReadSourceBytes(file, chunk.DataOffset(), chunk.Length)};
-  const std::uint32_t stored = ReadU32(ReadSourceBytes(file, chunk.CrcOffset(), 4),
-                                       TEndianness::BigEndian);
+  const std::uint32_t stored =
+      ReadU32(ReadSourceBytes(file, chunk.CrcOffset(), 4), TEndianness::BigEndian);
   if (stored != PngChunkCrc(chunk.Type, loaded.data)) {
     throw EDamagedContainer("A PNG metadata chunk does not match its CRC");
   }
@@ -75,8 +75,8 @@ bool HasXmpKeyword(const TByteSource& file, const TPngChunk& chunk) {
   if (chunk.Length <= kPngXmpKeyword.size()) return false;
   const std::vector<std::uint8_t> keyword =
       ReadSourceBytes(file, chunk.DataOffset(), kPngXmpKeyword.size() + 1);
-  return keyword.back() == 0 && std::equal(kPngXmpKeyword.begin(), kPngXmpKeyword.end(),
-                                           keyword.begin());
+  return keyword.back() == 0 &&
+         std::equal(kPngXmpKeyword.begin(), kPngXmpKeyword.end(), keyword.begin());
 }
 
 // Where the text of an XMP iTXt chunk begins; compressed is set for a compressed text.
@@ -108,8 +108,7 @@ PngMetadata ReadMetadata(const TByteSource& file) {
     if (chunk.Type == kPngExif && !metadata.exif) {
       metadata.exif = LoadChunk(file, chunk);
       metadata.tiff_start = ExifTiffStart(metadata.exif->data);
-    } else if (chunk.Type == kPngInternationalText && !metadata.xmp &&
-               HasXmpKeyword(file, chunk)) {
+    } else if (chunk.Type == kPngInternationalText && !metadata.xmp && HasXmpKeyword(file, chunk)) {
       metadata.xmp = LoadChunk(file, chunk);
       metadata.text_start = XmpTextStart(metadata.xmp->data, metadata.xmp_compressed);
     }

@@ -38,7 +38,9 @@ Bytes JoinChunks(const std::vector<Bytes>& chunks) {
   return png;
 }
 
-std::string ChunkType(const Bytes& chunk) { return std::string(chunk.begin() + 4, chunk.begin() + 8); }
+std::string ChunkType(const Bytes& chunk) {
+  return std::string(chunk.begin() + 4, chunk.begin() + 8);
+}
 
 // Places the eXIf chunk right before IEND, after the image data, where PNG allows it too.
 Bytes ExifAfterImageData(const Bytes& png) {
@@ -169,11 +171,20 @@ const PngFailure kPngFailures[] = {
        return png;
      },
      TFormatFailureKind::Damaged},
-    {"compressed_xmp", [] { return PngWith({{"eXIf", DatedTiff()}, {"iTXt", XmpText(1, 40)}}); },
+    {"compressed_xmp",
+     [] {
+       return PngWith({{"eXIf", DatedTiff()}, {"iTXt", XmpText(1, 40)}});
+     },
      TFormatFailureKind::Unsupported},
-    {"xmp_without_room", [] { return PngWith({{"eXIf", DatedTiff()}, {"iTXt", XmpText(0, 0)}}); },
+    {"xmp_without_room",
+     [] {
+       return PngWith({{"eXIf", DatedTiff()}, {"iTXt", XmpText(0, 0)}});
+     },
      TFormatFailureKind::NoRoom},
-    {"exif_not_tiff", [] { return PngWith({{"eXIf", testing::ToBytes("not a TIFF block")}}); },
+    {"exif_not_tiff",
+     [] {
+       return PngWith({{"eXIf", testing::ToBytes("not a TIFF block")}});
+     },
      TFormatFailureKind::Damaged},
     {"jpeg_named_png", [] { return Bytes{0xFF, 0xD8, 0xFF, 0xE1, 0, 2, 0, 0, 0, 0}; },
      TFormatFailureKind::NotThisFormat},
