@@ -50,8 +50,10 @@ std::string RunTool(const std::string& command) {
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 std::map<std::string, std::string> ExiftoolTimes(const std::filesystem::path& file, bool video) {
-  const std::string output = RunTool(std::string("exiftool -q -q -a -G1 -s -time:all ") +
-                                     (video ? "-api QuickTimeUTC=1 " : "") + Quoted(file));
+  // Header times in UTC, shown in UTC whatever the machine's zone.
+  const std::string output =
+      RunTool(std::string(video ? "TZ=UTC " : "") + "exiftool -q -q -a -G1 -s -time:all " +
+              (video ? "-api QuickTimeUTC=1 " : "") + Quoted(file));
   std::map<std::string, std::string> times;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
@@ -219,12 +221,6 @@ std::map<std::string, std::string> ExpectedImageTimes(
     }
   }
   return expected;
-}
-
-std::map<std::string, std::string> WithChanges(std::map<std::string, std::string> before,
-                                               const std::map<std::string, std::string>& changed) {
-  for (const auto& [key, value] : changed) before[key] = value;
-  return before;
 }
 
 }  // namespace stampwise::testing

@@ -64,8 +64,4 @@ inline constexpr const char* kToolTestXmpText = "2021:07:04 09:15:00.005";
 [[nodiscard]] std::map<std::string, std::string> ExpectedImageTimes(
     const std::map<std::string, std::string>& before);
 
-// What the tools show after a patch: the values before with the changed ones replaced.
-[[nodiscard]] std::map<std::string, std::string> WithChanges(
-    std::map<std::string, std::string> before, const std::map<std::string, std::string>& changed);
-
 }  // namespace stampwise::testing

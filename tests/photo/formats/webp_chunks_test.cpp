@@ -98,7 +98,8 @@ const Bytes kImage = Chunk("VP8L", Bytes(11, 0x2F));
 TEST(WebpDates, AnExifChunkWithTheJpegPrefixIsFoundAndAnOddOneKeepsItsPad) {
   // The pad byte of an odd-sized chunk must be stepped over to find the next.
   const Bytes odd = Chunk("ICCP", Bytes(3, 1));
-  const Bytes file = Riff({kExtendedHeader, odd, kImage, Chunk("EXIF", DatedTiff(std::string("Exif\0\0", 6)))});
+  const Bytes file =
+      Riff({kExtendedHeader, odd, kImage, Chunk("EXIF", DatedTiff(std::string("Exif\0\0", 6)))});
   const TMemoryByteSource source(file);
   const auto plan = PlanWebpDates(source, testing::ToolTestDate());
   ASSERT_TRUE(plan.Ok()) << plan.Failure().Reason;
@@ -136,7 +137,8 @@ const WebpFailure kWebpFailures[] = {
     {"chunk_past_the_riff_end",
      [] {
        Bytes file = Riff({kExtendedHeader, kImage, Chunk("EXIF", DatedTiff())});
-       PutU32(file.data() + file.size() - DatedTiff().size() - 4, 0x10000, TEndianness::SmallEndian);
+       PutU32(file.data() + file.size() - DatedTiff().size() - 4, 0x10000,
+              TEndianness::SmallEndian);
        return file;
      },
      TFormatFailureKind::Damaged},
