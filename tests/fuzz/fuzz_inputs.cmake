@@ -17,6 +17,7 @@ function(stampwise_fuzz_inputs name folder layer_library)
 endfunction()
 
 stampwise_fuzz_inputs(photo_fuzz_inputs photo stampwise_photo)
+stampwise_fuzz_inputs(photo_format_fuzz_inputs photo/formats stampwise_photo)
 stampwise_fuzz_inputs(model_fuzz_inputs model stampwise_model)
 stampwise_fuzz_inputs(lang_fuzz_inputs lang stampwise_lang)
 stampwise_fuzz_inputs(engine_fuzz_inputs engine stampwise_engine name_date_fuzz_input.cpp)
