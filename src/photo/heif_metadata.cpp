@@ -3,11 +3,38 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "photo/isobmff_boxes.h"
 #include "photo/tiff_parser.h"
 
 namespace stampwise {
 namespace {
+
+constexpr TFourCC kItemExif = FourCC("Exif");
+constexpr TFourCC kItemMime = FourCC("mime");
+constexpr std::string_view kXmpContentType = "application/rdf+xml";
+
+// How iloc says where an item's bytes are.
+enum class THeifConstruction : std::uint8_t { File = 0, Idat = 1, Item = 2 };
+
+struct THeifExtent {
+  std::uint64_t Offset = 0;  // in the file
+  std::uint64_t Length = 0;
+};
+
+struct THeifItem {
+  std::uint32_t Id = 0;
+  TFourCC Type = 0;
+  std::string ContentType;
+  std::string ContentEncoding;
+  bool Protected = false;
+  bool External = false;  // its data lies in another file
+  THeifConstruction Construction = THeifConstruction::File;
+  std::vector<THeifExtent> Extents;  // file offsets for File and Idat, as stored for Item
+  bool Located = false;              // iloc names it
+};
 
 constexpr TFourCC kBoxItemInfo = FourCC("iinf");
 constexpr TFourCC kBoxItemInfoEntry = FourCC("infe");
@@ -256,19 +283,6 @@ TImageDates ReadDates(const TByteSource& file) {
 }
 
 }  // namespace
-
-bool HasHeifFileType(const TByteSource& file) {
-  try {
-    (void)FileMetaBox(file);
-    return true;
-  } catch (const ExifError&) {
-    return false;
-  }
-}
-
-TFormatOutcome<std::vector<THeifItem>> ReadHeifItems(const TByteSource& file) {
-  return GuardFormatStep([&] { return ReadItems(file); });
-}
 
 TFormatOutcome<TImageDates> ReadHeifDates(const TByteSource& file) {
   return GuardFormatStep([&] { return ReadDates(file); });

@@ -48,14 +48,6 @@ TImageDates ReadDates(const TByteSource& file) {
 
 }  // namespace
 
-bool HasTiffFileHeader(const TByteSource& file) {
-  try {
-    return HeaderMagic(file).has_value();
-  } catch (const ExifError&) {
-    return false;
-  }
-}
-
 TFormatOutcome<TImageDates> ReadTiffFileDates(const TByteSource& file) {
   return GuardFormatStep([&] { return ReadDates(file); });
 }

@@ -15,9 +15,6 @@ inline constexpr std::uint16_t kOrfOldMagic = 0x5352;  // "IIRS"
 inline constexpr std::uint16_t kRw2Magic = 0x0055;     // "IIU\0"
 inline constexpr std::uint16_t kBigTiffMagic = 43;
 
-// True when the file begins with a TIFF header of one of the numbers above (BigTIFF included).
-[[nodiscard]] bool HasTiffFileHeader(const TByteSource& file);
-
 [[nodiscard]] TFormatOutcome<TImageDates> ReadTiffFileDates(const TByteSource& file);
 
 // Every present value of the three dates becomes date, and the XMP packet follows them.

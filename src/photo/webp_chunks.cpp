@@ -8,6 +8,13 @@
 namespace stampwise {
 namespace {
 
+struct TWebpChunk {
+  TFourCC Type = 0;
+  std::uint64_t Offset = 0;  // of its type
+  std::uint32_t Size = 0;    // of its payload, without the pad byte
+  [[nodiscard]] std::uint64_t PayloadOffset() const { return Offset + 8; }
+};
+
 constexpr std::uint64_t kRiffHeaderSize = 12;  // "RIFF", size, "WEBP"
 constexpr std::uint64_t kChunkHeaderSize = 8;
 constexpr std::uint32_t kLargestMetadataChunk = 16 * 1024 * 1024;
@@ -90,10 +97,6 @@ TImageDates ReadDates(const TByteSource& file) {
 }
 
 }  // namespace
-
-TFormatOutcome<std::vector<TWebpChunk>> ReadWebpChunks(const TByteSource& file) {
-  return GuardFormatStep([&] { return ReadChunks(file); });
-}
 
 TFormatOutcome<TImageDates> ReadWebpDates(const TByteSource& file) {
   return GuardFormatStep([&] { return ReadDates(file); });

@@ -18,16 +18,6 @@ inline constexpr TFourCC kWebpExtended = FourCC("VP8X");
 inline constexpr TFourCC kWebpExif = FourCC("EXIF");
 inline constexpr TFourCC kWebpXmp = FourCC("XMP ");
 
-struct TWebpChunk {
-  TFourCC Type = 0;
-  std::uint64_t Offset = 0;  // of its type
-  std::uint32_t Size = 0;    // of its payload, without the pad byte
-  [[nodiscard]] std::uint64_t PayloadOffset() const { return Offset + 8; }
-};
-
-// The chunks after the RIFF header, in file order.
-[[nodiscard]] TFormatOutcome<std::vector<TWebpChunk>> ReadWebpChunks(const TByteSource& file);
-
 [[nodiscard]] TFormatOutcome<TImageDates> ReadWebpDates(const TByteSource& file);
 
 // Every present value of the three dates becomes date, and the XMP chunk follows them.

@@ -234,6 +234,16 @@ const HeifFailure kHeifFailures[] = {
        return testing::ComposeHeif({ExifItem(), XmpItem(0)});
      },
      TFormatFailureKind::NoRoom},
+    // 19 bytes of text without the zero byte: the new value needs 20, and the item cannot grow.
+    {"exif_date_without_room",
+     [] {
+       testing::TiffComposer tiff(TEndianness::BigEndian);
+       tiff.Ascii(0, kTagDateTime, "2019:01:02 03:04:07", false);
+       HeifComposedItem exif = ExifItem();
+       exif.data = testing::ExifItemData(tiff.Build());
+       return WithExif(exif);
+     },
+     TFormatFailureKind::NoRoom},
     {"iloc_version_3",
      [] {
        return WithExif(ExifItem(), {3, 4, 4, 0, 2});
