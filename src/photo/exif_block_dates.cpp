@@ -10,6 +10,20 @@ namespace {
 
 constexpr std::size_t kEntrySize = 12;
 constexpr std::size_t kInlineValueSize = 4;
+constexpr std::array kDateTags = {kTagDateTime,   kTagDateTimeOriginal,   kTagDateTimeDigitized,
+                                  kTagSubSecTime, kTagSubSecTimeOriginal, kTagSubSecTimeDigitized};
+// No date or sub-second text is this long; a larger value is not read.
+constexpr std::int64_t kLargestDateValue = 64 * 1024;
+constexpr std::int64_t kLargestPacket = 16 * 1024 * 1024;
+
+// Only the entries of the dates, so that no other value of the directory is read.
+TFoundTiffDirectory DateEntries(TFoundTiffDirectory directory) {
+  std::erase_if(directory.Entries, [](const TTiffTagInfo& entry) {
+    const bool date = std::find(kDateTags.begin(), kDateTags.end(), entry.ID) != kDateTags.end();
+    return !date || entry.DataSize() > kLargestDateValue;
+  });
+  return directory;
+}
 
 const TTiffTagInfo* FirstEntry(const std::vector<TTiffTagInfo>& entries, std::uint16_t id) {
   const auto found = std::find_if(entries.begin(), entries.end(),
@@ -46,13 +60,15 @@ TExifBlockDates::TExifBlockDates(const TTiffParser& parser)
       break;
     }
   }
+  if (const TTiffTagInfo* xmp = FirstEntry(chain.front().Entries, kTagXmp)) xmp_entry_ = *xmp;
   const std::array<const TFoundTiffDirectory*, 2> directories = {&chain.front(),
                                                                  details ? &*details : nullptr};
   for (std::size_t i = 0; i < loaded_.size(); ++i) {
     if (!directories[i]) continue;
+    const TFoundTiffDirectory dates = DateEntries(*directories[i]);
     TExifSection& section = Section(loaded_[i].kind);
-    section.Load(parser, *directories[i]);
-    loaded_[i].entries = directories[i]->Entries;
+    section.Load(parser, dates);
+    loaded_[i].entries = dates.Entries;
     loaded_[i].tags = section.Tags();
   }
   ClearModified();
@@ -63,8 +79,9 @@ TExifDates TExifBlockDates::Dates() const {
 }
 
 std::optional<TXmpTag> TExifBlockDates::LoadXmpTag(const TTiffParser& parser) {
-  const TTiffTagInfo* entry = FirstEntry(loaded_[0].entries, kTagXmp);
+  const std::optional<TTiffTagInfo>& entry = xmp_entry_;
   if (!entry || !entry->IsWellFormed() || entry->DataSize() == 0) return std::nullopt;
+  if (entry->DataSize() > kLargestPacket) throw EUnsupportedLayout("The XMP tag is too large");
   // A packet is bytes whatever type the tag claims; words would be turned around.
   const int word = TiffWordSize(entry->DataType);
   if (word != 1) throw EUnsupportedLayout("The XMP tag is not a byte string");

@@ -39,8 +39,9 @@ struct TXmpTag {
 
 class TExifBlockDates final : public TCustomExifData {
  public:
-  // IFD0 and the EXIF sub-directory of the structure the parser reads. A damaged directory is
-  // read as far as it goes, as for JPEG; a bad header raises EInvalidTiffData.
+  // The date and sub-second tags of IFD0 and of the EXIF sub-directory of the structure the
+  // parser reads, no other value. A damaged directory is read as far as it goes, as for JPEG; a
+  // bad header raises EInvalidTiffData.
   explicit TExifBlockDates(const TTiffParser& parser);
 
   [[nodiscard]] TExifDates Dates() const;
@@ -63,6 +64,7 @@ class TExifBlockDates final : public TCustomExifData {
   };
 
   TEndianness order_;
+  std::optional<TTiffTagInfo> xmp_entry_;
   std::array<Loaded, 2> loaded_{Loaded{esGeneral, {}, {}}, Loaded{esDetails, {}, {}}};
 };
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "composer.h"
 #include "external_tools.h"
 #include "photo/field_types.h"
@@ -211,6 +213,42 @@ TEST(TiffFileDates, OnlyPresentValuesAreWrittenAndNothingIsAdded) {
   EXPECT_TRUE(read.Get().Exif.DateTime.MissingOrInvalid());
   EXPECT_TRUE(read.Get().Exif.DateTimeDigitized.MissingOrInvalid());
   EXPECT_FALSE(read.Get().Xmp.Found);
+}
+
+// Counts the bytes read inside a range of the file.
+class RangeWatchingSource final : public TByteSource {
+ public:
+  RangeWatchingSource(const Bytes& bytes, std::uint64_t begin, std::uint64_t end)
+      : memory_(bytes), begin_(begin), end_(end) {}
+  std::uint64_t Size() const override { return memory_.Size(); }
+  bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const override {
+    const std::uint64_t from = std::max(offset, begin_);
+    const std::uint64_t to = std::min(offset + into.size(), end_);
+    if (from < to) read_inside_ += to - from;
+    return memory_.ReadAt(offset, into);
+  }
+  std::uint64_t ReadInside() const { return read_inside_; }
+
+ private:
+  TMemoryByteSource memory_;
+  std::uint64_t begin_;
+  std::uint64_t end_;
+  mutable std::uint64_t read_inside_ = 0;
+};
+
+TEST(TiffFileDates, OtherValuesAndTheImageDataAreNotRead) {
+  TiffComposer tiff;
+  tiff.Ascii(0, kTagDateTime, "2019:01:02 03:04:07");
+  const Bytes profile(200000, 0x3C);
+  tiff.Undefined(0, 34675, profile);  // an ICC profile, among IFD0's values
+  Bytes bytes = tiff.Build();
+  const auto found = std::search(bytes.begin(), bytes.end(), profile.begin(), profile.end());
+  const auto begin = static_cast<std::uint64_t>(found - bytes.begin());
+  const RangeWatchingSource source(bytes, begin, begin + profile.size());
+  const auto plan = PlanTiffFileDates(source, testing::ToolTestDate());
+  ASSERT_TRUE(plan.Ok()) << plan.Failure().Reason;
+  EXPECT_EQ(plan.Get().size(), 1u);
+  EXPECT_EQ(source.ReadInside(), 0u);
 }
 
 // Reads nothing, so that a failing disk shows as its own kind.
