@@ -18,10 +18,6 @@ struct TExifDates {
   TDateTimeTagValue DateTimeOriginal = TDateTimeTagValue::CreateMissingOrInvalid();
   TDateTimeTagValue DateTimeDigitized = TDateTimeTagValue::CreateMissingOrInvalid();
   TDateTimeTagValue DateTime = TDateTimeTagValue::CreateMissingOrInvalid();
-  [[nodiscard]] bool AnyPresent() const {
-    return !DateTimeOriginal.MissingOrInvalid() || !DateTimeDigitized.MissingOrInvalid() ||
-           !DateTime.MissingOrInvalid();
-  }
 };
 
 // What a reader of a photo container finds.

@@ -17,7 +17,6 @@ namespace stampwise {
 struct TPatchSpan {
   std::uint64_t Offset = 0;
   std::vector<std::uint8_t> Bytes;
-  bool operator==(const TPatchSpan&) const = default;
 };
 
 enum class TFormatFailureKind {
