@@ -144,8 +144,11 @@ TEmbeddedPlan PlanEmbeddedDates(std::span<const std::uint8_t> tiff,
   return plan;
 }
 
-void RequireWrittenDates(const TImageDates& before, const TImageDates& after,
-                         TDateTimeTagValue date) {
+TPatchPlan CheckedImagePlan(const TByteSource& file, TPatchPlan spans, TDateTimeTagValue date,
+                            TImageDates (*read)(const TByteSource&)) {
+  TPatchPlan plan = SortedPlan(std::move(spans));
+  const TImageDates before = read(file);
+  const TImageDates after = read(TPatchedSource(file, plan));
   // The day count 0 is written as blanks, which read as missing.
   const bool written_blank = date.Value() == 0.0;
   const auto same_second = [&](TDateTimeTagValue was, TDateTimeTagValue now) {
@@ -158,6 +161,7 @@ void RequireWrittenDates(const TImageDates& before, const TImageDates& after,
                     same_second(before.Exif.DateTime, after.Exif.DateTime) &&
                     before.Xmp.Found == after.Xmp.Found && (!before.Xmp.Parsed || after.Xmp.Parsed);
   if (!kept) throw EDamagedContainer("The file's values overlap: a patch would change others");
+  return plan;
 }
 
 TImageDates ReadEmbeddedDates(std::optional<std::span<const std::uint8_t>> tiff,

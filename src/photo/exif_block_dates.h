@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "photo/byte_source.h"
 #include "photo/exif_data.h"
 #include "photo/patch_plan.h"
 #include "photo/tiff_parser.h"
@@ -75,11 +76,13 @@ struct TEmbeddedPlan {
                                               std::optional<std::span<const std::uint8_t>> packet,
                                               TDateTimeTagValue date);
 
-// Raises EDamagedContainer unless after, read back from a planned patch, holds date in each of
-// the values before held and lacks the others, and its XMP packet still parses if it did: a
-// patch that would change anything else of the file's structure is refused.
-void RequireWrittenDates(const TImageDates& before, const TImageDates& after,
-                         TDateTimeTagValue date);
+// The spans sorted (overlapping ones raise EDamagedContainer), once the file read through them
+// by read holds date in each value it held before and lacks the others, and its XMP packet still
+// parses if it did: a patch that would change anything else of the file's structure raises
+// EDamagedContainer instead.
+[[nodiscard]] TPatchPlan CheckedImagePlan(const TByteSource& file, TPatchPlan spans,
+                                          TDateTimeTagValue date,
+                                          TImageDates (*read)(const TByteSource&));
 
 // The reader's side of the same: what the block and the packet say.
 [[nodiscard]] TImageDates ReadEmbeddedDates(std::optional<std::span<const std::uint8_t>> tiff,

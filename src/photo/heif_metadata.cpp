@@ -302,9 +302,7 @@ TPatchOutcome PlanHeifDates(const TByteSource& file, TDateTimeTagValue date) {
       AddItemSpans(*metadata.exif, metadata.tiff_start + span.Offset, span.Bytes, spans);
     }
     if (embedded.Packet) AddItemSpans(*metadata.xmp, 0, *embedded.Packet, spans);
-    TPatchPlan plan = SortedPlan(std::move(spans));
-    RequireWrittenDates(ReadDates(file), ReadDates(TPatchedSource(file, plan)), date);
-    return plan;
+    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
   });
 }
 

@@ -177,9 +177,7 @@ TPatchOutcome PlanPngDates(const TByteSource& file, TDateTimeTagValue date) {
     if (embedded.Packet) {
       AddChunkSpans(*metadata.xmp, {{metadata.text_start, *embedded.Packet}}, spans);
     }
-    TPatchPlan plan = SortedPlan(std::move(spans));
-    RequireWrittenDates(ReadDates(file), ReadDates(TPatchedSource(file, plan)), date);
-    return plan;
+    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
   });
 }
 

@@ -62,9 +62,7 @@ TPatchOutcome PlanTiffFileDates(const TByteSource& file, TDateTimeTagValue date)
     if (xmp && block.XMPPacket().Changed()) {
       spans.push_back({xmp->Offset, PacketTextForRoom(block.XMPPacket(), xmp->Packet.size())});
     }
-    TPatchPlan plan = SortedPlan(std::move(spans));
-    RequireWrittenDates(ReadDates(file), ReadDates(TPatchedSource(file, plan)), date);
-    return plan;
+    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
   });
 }
 

@@ -113,9 +113,7 @@ TPatchOutcome PlanWebpDates(const TByteSource& file, TDateTimeTagValue date) {
       spans.push_back({tiff_offset + span.Offset, span.Bytes});
     }
     if (embedded.Packet) spans.push_back({metadata.xmp->PayloadOffset(), *embedded.Packet});
-    TPatchPlan plan = SortedPlan(std::move(spans));
-    RequireWrittenDates(ReadDates(file), ReadDates(TPatchedSource(file, plan)), date);
-    return plan;
+    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
   });
 }
 

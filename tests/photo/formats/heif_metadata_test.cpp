@@ -10,6 +10,7 @@
 #include "composer.h"
 #include "external_tools.h"
 #include "heif_composer.h"
+#include "plan_cases.h"
 #include "support/temp_dir.h"
 
 namespace stampwise {
@@ -88,7 +89,7 @@ TEST_P(HeifTools, DatesWrittenInPlaceAreReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, HeifTools, ::testing::ValuesIn(kHeifToolFixtures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // A packet written without padding, whitespace or room: three dates that grow by their
 // milliseconds cannot fit, and the item cannot grow either.
@@ -167,8 +168,7 @@ TEST_P(HeifLayouts, ExifAndXmpItemsAreFoundAndPatched) {
   EXPECT_EQ(again.Get().Xmp.Dates.DateTimeOriginal->Wall, (CalendarTime{2021, 7, 4, 9, 15, 0, 5}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, HeifLayouts, ::testing::ValuesIn(kLayouts),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, HeifLayouts, ::testing::ValuesIn(kLayouts), testing::CaseName());
 
 TEST(HeifSplitItem, ExiftoolReadsTheDatesPatchedAcrossExtents) {
   if (!testing::HaveTools({"exiftool"})) GTEST_SKIP() << "exiftool";
@@ -183,17 +183,11 @@ TEST(HeifSplitItem, ExiftoolReadsTheDatesPatchedAcrossExtents) {
   EXPECT_EQ(testing::ExiftoolTimes(patched), testing::ExpectedImageTimes(before));
 }
 
-struct HeifFailure {
-  const char* name;
-  Bytes (*make)();
-  TFormatFailureKind expected;
-};
-
 Bytes WithExif(HeifComposedItem exif, HeifLayout layout = {}) {
   return testing::ComposeHeif({std::move(exif), XmpItem()}, layout);
 }
 
-const HeifFailure kHeifFailures[] = {
+const testing::PlanFailureCase kHeifFailures[] = {
     {"exif_in_idat",
      [] {
        HeifComposedItem exif = ExifItem();
@@ -276,17 +270,16 @@ const HeifFailure kHeifFailures[] = {
      TFormatFailureKind::NotThisFormat},
 };
 
-class HeifFailures : public ::testing::TestWithParam<HeifFailure> {};
+class HeifFailures : public ::testing::TestWithParam<testing::PlanFailureCase> {};
 
 TEST_P(HeifFailures, FailWithTheirKind) {
-  const Bytes bytes = GetParam().make();
-  const auto plan = PlanHeifDates(TMemoryByteSource(bytes), testing::ToolTestDate());
-  ASSERT_FALSE(plan.Ok());
-  EXPECT_EQ(plan.Failure().Kind, GetParam().expected) << plan.Failure().Reason;
+  testing::ExpectPlanFailure(GetParam(), [](const TByteSource& file) {
+    return PlanHeifDates(file, testing::ToolTestDate());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeifFailures, ::testing::ValuesIn(kHeifFailures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // The first item information versions have no item types: every item is a MIME item.
 TEST(HeifDates, AnXmpItemOfTheFirstItemInformationVersionIsRead) {

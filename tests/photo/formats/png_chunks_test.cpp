@@ -6,6 +6,7 @@
 
 #include "composer.h"
 #include "external_tools.h"
+#include "plan_cases.h"
 #include "support/temp_dir.h"
 
 namespace stampwise {
@@ -103,7 +104,7 @@ TEST_P(PngTools, DatesAndCrcsWrittenInPlaceAreReadBackAndValid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PngTools, ::testing::ValuesIn(kPngToolFixtures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 TEST_F(PngTools, AnImageWithoutExifKeepsNone) {
   const Bytes bytes = testing::ReadBytes(Make("-XMP-exif:DateTimeOriginal='2019:01:02 03:04:05'"));
@@ -150,13 +151,7 @@ Bytes XmpText(std::uint8_t compression, std::size_t padding) {
   return text;
 }
 
-struct PngFailure {
-  const char* name;
-  Bytes (*make)();
-  TFormatFailureKind expected;
-};
-
-const PngFailure kPngFailures[] = {
+const testing::PlanFailureCase kPngFailures[] = {
     {"exif_crc_wrong",
      [] {
        Bytes png = PngWith({{"eXIf", DatedTiff()}});
@@ -190,17 +185,16 @@ const PngFailure kPngFailures[] = {
      TFormatFailureKind::NotThisFormat},
 };
 
-class PngFailures : public ::testing::TestWithParam<PngFailure> {};
+class PngFailures : public ::testing::TestWithParam<testing::PlanFailureCase> {};
 
 TEST_P(PngFailures, FailWithTheirKind) {
-  const Bytes bytes = GetParam().make();
-  const auto plan = PlanPngDates(TMemoryByteSource(bytes), testing::ToolTestDate());
-  ASSERT_FALSE(plan.Ok());
-  EXPECT_EQ(plan.Failure().Kind, GetParam().expected) << plan.Failure().Reason;
+  testing::ExpectPlanFailure(GetParam(), [](const TByteSource& file) {
+    return PlanPngDates(file, testing::ToolTestDate());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PngFailures, ::testing::ValuesIn(kPngFailures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 TEST(PngDates, OtherTextChunksAreLeftUnreadAndUnchecked) {
   Bytes other = testing::ToBytes(std::string("Comment") + '\0' + '\0' + '\0' + '\0' + '\0' + "hi");

@@ -10,6 +10,7 @@
 #include "composer.h"
 #include "external_tools.h"
 #include "heif_composer.h"
+#include "plan_cases.h"
 #include "support/temp_dir.h"
 
 namespace stampwise {
@@ -135,7 +136,7 @@ TEST_P(VideoTools, DatesWrittenInPlaceAreReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoTools, ::testing::ValuesIn(kVideoToolFixtures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // Rebuilds a file whose movie box follows its media data with 64-bit box sizes and version-1
 // (64-bit) header times; the media data stays where it was, so its chunk offsets still hold.
@@ -365,13 +366,7 @@ TEST(QuickTimeDates, ATextOfAnotherFormStaysAsItIs) {
   EXPECT_EQ(plan.Get().size(), 3u);  // the three headers only
 }
 
-struct VideoFailure {
-  const char* name;
-  Bytes (*make)();
-  TFormatFailureKind expected;
-};
-
-const VideoFailure kVideoFailures[] = {
+const testing::PlanFailureCase kVideoFailures[] = {
     {"moov_cut_short",
      [] {
        Bytes file = Movie({}, false);
@@ -405,17 +400,16 @@ const VideoFailure kVideoFailures[] = {
      TFormatFailureKind::NotThisFormat},
 };
 
-class VideoFailures : public ::testing::TestWithParam<VideoFailure> {};
+class VideoFailures : public ::testing::TestWithParam<testing::PlanFailureCase> {};
 
 TEST_P(VideoFailures, FailWithTheirKind) {
-  const Bytes bytes = GetParam().make();
-  const auto plan = PlanQuickTimeDates(TMemoryByteSource(bytes), {testing::ToolTestDate(), 330});
-  ASSERT_FALSE(plan.Ok());
-  EXPECT_EQ(plan.Failure().Kind, GetParam().expected) << plan.Failure().Reason;
+  testing::ExpectPlanFailure(GetParam(), [](const TByteSource& file) {
+    return PlanQuickTimeDates(file, {testing::ToolTestDate(), 330});
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VideoFailures, ::testing::ValuesIn(kVideoFailures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 TEST(MovieTime, CountsSecondsSince1904InUtc) {
   EXPECT_EQ(MovieTimeToUtc(0), *EncodeDate(1904, 1, 1));

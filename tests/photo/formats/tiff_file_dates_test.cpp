@@ -9,6 +9,7 @@
 #include "composer.h"
 #include "external_tools.h"
 #include "photo/field_types.h"
+#include "plan_cases.h"
 #include "support/temp_dir.h"
 
 namespace stampwise {
@@ -95,7 +96,7 @@ TEST_P(TiffFileTools, DatesWrittenInPlaceAreReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, TiffFileTools, ::testing::ValuesIn(kToolFixtures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // A Canon CR2: the TIFF header, then "CR", its version and the raw image's directory offset,
 // so that IFD0 starts at 16.
@@ -128,12 +129,6 @@ TEST(TiffFileCr2, TheExtraHeaderIsLeftAndTheDatesReadBack) {
   EXPECT_EQ(testing::ExiftoolTimes(patched), testing::ExpectedImageTimes(before));
 }
 
-struct FailingCase {
-  const char* name;
-  Bytes (*make)();
-  TFormatFailureKind expected;
-};
-
 Bytes WithDates(TiffComposer& tiff, bool terminated) {
   tiff.Ascii(0, kTagDateTime, "2019:01:02 03:04:07", terminated);
   const int exif = tiff.AddDirectory();
@@ -142,7 +137,7 @@ Bytes WithDates(TiffComposer& tiff, bool terminated) {
   return tiff.Build();
 }
 
-const FailingCase kFailingCases[] = {
+const testing::PlanFailureCase kFailingCases[] = {
     // 20 bytes are needed, 19 are there.
     {"date_without_terminator",
      [] {
@@ -183,17 +178,16 @@ const FailingCase kFailingCases[] = {
      TFormatFailureKind::NotThisFormat},
 };
 
-class TiffFileFailures : public ::testing::TestWithParam<FailingCase> {};
+class TiffFileFailures : public ::testing::TestWithParam<testing::PlanFailureCase> {};
 
 TEST_P(TiffFileFailures, FailWithTheirKind) {
-  const Bytes bytes = GetParam().make();
-  const auto plan = PlanTiffFileDates(TMemoryByteSource(bytes), testing::ToolTestDate());
-  ASSERT_FALSE(plan.Ok());
-  EXPECT_EQ(plan.Failure().Kind, GetParam().expected) << plan.Failure().Reason;
+  testing::ExpectPlanFailure(GetParam(), [](const TByteSource& file) {
+    return PlanTiffFileDates(file, testing::ToolTestDate());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TiffFileFailures, ::testing::ValuesIn(kFailingCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 TEST(TiffFileDates, OnlyPresentValuesAreWrittenAndNothingIsAdded) {
   TiffComposer tiff(TEndianness::BigEndian);

@@ -6,6 +6,7 @@
 
 #include "composer.h"
 #include "external_tools.h"
+#include "plan_cases.h"
 #include "support/temp_dir.h"
 
 namespace stampwise {
@@ -66,7 +67,7 @@ TEST_P(WebpTools, DatesWrittenInPlaceAreReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WebpTools, ::testing::ValuesIn(kWebpToolFixtures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 Bytes Chunk(const std::string& type, const Bytes& payload) {
   Bytes chunk(8 + payload.size() + (payload.size() & 1), 0);
@@ -120,13 +121,7 @@ TEST(WebpDates, ASimpleFileHasNoMetadata) {
   EXPECT_TRUE(plan.Get().empty());
 }
 
-struct WebpFailure {
-  const char* name;
-  Bytes (*make)();
-  TFormatFailureKind expected;
-};
-
-const WebpFailure kWebpFailures[] = {
+const testing::PlanFailureCase kWebpFailures[] = {
     {"riff_size_past_the_end",
      [] {
        Bytes file = Riff({kExtendedHeader, kImage, Chunk("EXIF", DatedTiff())});
@@ -153,17 +148,16 @@ const WebpFailure kWebpFailures[] = {
      TFormatFailureKind::NotThisFormat},
 };
 
-class WebpFailures : public ::testing::TestWithParam<WebpFailure> {};
+class WebpFailures : public ::testing::TestWithParam<testing::PlanFailureCase> {};
 
 TEST_P(WebpFailures, FailWithTheirKind) {
-  const Bytes bytes = GetParam().make();
-  const auto plan = PlanWebpDates(TMemoryByteSource(bytes), testing::ToolTestDate());
-  ASSERT_FALSE(plan.Ok());
-  EXPECT_EQ(plan.Failure().Kind, GetParam().expected) << plan.Failure().Reason;
+  testing::ExpectPlanFailure(GetParam(), [](const TByteSource& file) {
+    return PlanWebpDates(file, testing::ToolTestDate());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WebpFailures, ::testing::ValuesIn(kWebpFailures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 }  // namespace
 }  // namespace stampwise
