@@ -24,6 +24,8 @@ struct FolderEntries {
 FolderEntries ListFolder(const platform::Folder& folder) {
   FolderEntries entries;
   (void)folder.List([&](const platform::DirectoryEntry& entry) {
+    // The folder's list of hidden names is kept by the writes of the items it names.
+    if (platform::IsHiddenListName(entry.name)) return true;
     if ((entry.attributes & platform::kAttrDirectory) == 0) {
       entries.files.push_back(entry);
     } else if ((entry.attributes & platform::kAttrReparsePoint) != 0) {

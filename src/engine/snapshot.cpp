@@ -61,6 +61,10 @@ void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_
   NameAsRead = FullName;
   Attributes = entry.attributes;
   Size = entry.size;
+  // Only a selected one is met here: a walk leaves it out.
+  if (platform::IsHiddenListName(entry.name)) {
+    ReadFailure = make_error_code(platform::FileError::HiddenListItem);
+  }
 
   IsFile = (Attributes & platform::kAttrDirectory) == 0;
   readonly = (Attributes & platform::kAttrReadOnly) != 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace stampwise::platform {
 
@@ -46,6 +47,10 @@ struct StampWrite {
   // created time of its own, that is no failure.
   bool created_optional = false;
 };
+
+// Whether an entry of this name is a folder's list of hidden names, which the program keeps
+// itself and never changes as an item (POSIX: ".hidden"; on Windows no name is).
+bool IsHiddenListName(std::u16string_view name);
 
 // The name of the volume's file system ("NTFS", ...); empty when the volume cannot be asked.
 std::u16string FileSystemName(const std::u16string& drive);

@@ -20,6 +20,12 @@ class FileErrorCategoryImpl final : public std::error_category {
       case FileError::NoStateFolder:
         return "the state folder, where steps to finish after a crash are noted, cannot be written";
       case FileError::PhotoNotWritable: return "the photo's metadata cannot be rewritten";
+      case FileError::HiddenListUnusable:
+        return "the folder's .hidden is not a regular file of at most 1 MiB";
+      case FileError::HiddenListItem:
+        return "the folder's .hidden lists the hidden names and is never changed as an item";
+      case FileError::NameNotListable:
+        return "a name with a line break cannot be listed in .hidden";
     }
     return "unknown failure";
   }

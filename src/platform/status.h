@@ -17,6 +17,9 @@ enum class FileError {
   NotSameApartFromCase,  // a name-case rename asked for another name
   NoStateFolder,         // the user's state folder cannot be written
   PhotoNotWritable,      // the photo's metadata cannot be rewritten (damaged, unsupported)
+  HiddenListUnusable,    // a folder's .hidden is not a regular file of at most 1 MiB
+  HiddenListItem,        // a folder's .hidden is the program's to keep, not an item of a run
+  NameNotListable,       // a name with a line break cannot be a line of .hidden
 };
 
 const std::error_category& FileErrorCategory();

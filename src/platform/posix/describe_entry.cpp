@@ -68,22 +68,24 @@ StoredAttributes ReadElsewhere(const XattrTarget& target, const EntryStatus& sta
 }  // namespace
 
 StoredAttributes ReadStoredAttributes(const XattrTarget& target, std::string_view name,
-                                      const EntryStatus& status, bool link_to_folder) {
+                                      const EntryStatus& status, bool link_to_folder, bool listed) {
   const bool ntfs = IsNtfsVolume(target, status);
   StoredAttributes stored = ntfs ? ReadNtfs(target, status, link_to_folder)
                                  : ReadElsewhere(target, status, link_to_folder);
-  if (!ntfs && name.starts_with('.')) stored.attributes |= kAttrHidden;
+  if (!ntfs && (name.starts_with('.') || listed)) stored.attributes |= kAttrHidden;
   return stored;
 }
 
-DirectoryEntry DescribeEntry(int dir_fd, const char* name, const EntryStatus& status) {
+DirectoryEntry DescribeEntry(int dir_fd, const char* name, const EntryStatus& status,
+                             const HiddenNames& listed) {
   DirectoryEntry entry;
   entry.name = PathFromNative(name);
   entry.identity = IdentityOf(status);
   entry.is_link = S_ISLNK(status.mode);
   const bool link_to_folder = S_ISLNK(status.mode) && LinksToFolder(dir_fd, name);
   const XattrTarget target{-1, nullptr, dir_fd, name};
-  const StoredAttributes stored = ReadStoredAttributes(target, name, status, link_to_folder);
+  const StoredAttributes stored =
+      ReadStoredAttributes(target, name, status, link_to_folder, listed.contains(name));
   entry.attributes = stored.attributes;
   entry.size = S_ISREG(status.mode) ? status.size : 0;
   entry.created = stored.created;

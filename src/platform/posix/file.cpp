@@ -181,8 +181,12 @@ Status File::ReplaceContents(std::span<const std::uint8_t> bytes) {
 Result<DirectoryEntry> File::Describe() const {
   const auto status = posix::StatOpenFile(state_->fd.get());
   if (!status) return LastError();
+  const bool listed =
+      state_->folder && FolderAccess::Of(*state_->folder)
+                            .hidden_list.Names(FolderAccess::Of(*state_->folder).fd.get())
+                            ->contains(state_->name);
   const posix::StoredAttributes stored =
-      posix::ReadStoredAttributes({state_->fd.get()}, state_->name, *status, false);
+      posix::ReadStoredAttributes({state_->fd.get()}, state_->name, *status, false, listed);
   DirectoryEntry entry;
   entry.name = PathFromNative(state_->name);
   entry.identity = posix::IdentityOf(*status);

@@ -13,6 +13,7 @@
 #include "platform/posix/describe_entry.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_state.h"
+#include "platform/posix/hidden_list.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/open_item.h"
 #include "platform/posix/volume.h"
@@ -132,6 +133,7 @@ Status Folder::List(const std::function<bool(const DirectoryEntry&)>& visit) con
   const int fd = state_->fd.get();
   const auto names = ReadNames(fd);
   if (!names.ok()) return names.error();
+  const auto listed = state_->hidden_list.Names(fd);
   for (const ListedName& item : *names) {
     const auto status = posix::StatEntry(fd, item.name.c_str());
     // An entry removed since the folder was read is gone; any other failure still shows the
@@ -139,7 +141,7 @@ Status Folder::List(const std::function<bool(const DirectoryEntry&)>& visit) con
     if (!status && errno == ENOENT) continue;
     DirectoryEntry entry;
     if (status) {
-      entry = posix::DescribeEntry(fd, item.name.c_str(), *status);
+      entry = posix::DescribeEntry(fd, item.name.c_str(), *status, *listed);
     } else {
       entry.name = PathFromNative(item.name);
       if (item.type == DT_DIR) entry.attributes = kAttrDirectory;
@@ -158,7 +160,11 @@ Result<DirectoryEntry> Folder::Describe(std::u16string_view name) const {
   const auto status = posix::StatEntry(fd, native->c_str());
   if (!status) return LastError();
   const std::string stored = StoredName(fd, *native, *status);
-  return posix::DescribeEntry(fd, stored.c_str(), *status);
+  return posix::DescribeEntry(fd, stored.c_str(), *status, *state_->hidden_list.Names(fd));
+}
+
+bool IsHiddenListName(std::u16string_view name) {
+  return name == PathFromNative(posix::kHiddenListName);
 }
 
 std::u16string FileSystemName(const std::u16string& drive) {

@@ -1,6 +1,7 @@
 #include <errno.h>
 #include <fcntl.h>
 
+#include <optional>
 #include <random>
 #include <string>
 
@@ -55,6 +56,25 @@ Status RenameThroughTemporary(int dir_fd, const std::string& from, const std::st
   return posix::ErrorOf(EEXIST);
 }
 
+// The rename itself, once the entry is known to be the item.
+Status RenameEntry(int dir_fd, const std::string& from, const std::string& to,
+                   std::u16string_view new_name, const FileIdentity& item) {
+  if (from == to) {
+    // A volume that folds case may list a name in a case it does not store (lowntfs-3g with
+    // ignore_case lists every name in lower case): only a rename through a free name is sure to
+    // leave the stored name as asked there. Elsewhere the name already is as asked.
+    std::u16string other = ToUpperCase(new_name);
+    if (other == new_name) other = ToLowerCase(new_name);
+    const auto other_native = posix::SystemPath(other);
+    if (other == new_name || !SameEntry(dir_fd, from, *other_native)) return {};
+    return RenameThroughTemporary(dir_fd, from, to, item);
+  }
+  const int renamed = posix::RenameNoReplace(dir_fd, from.c_str(), dir_fd, to.c_str());
+  if (renamed == 0) return {};
+  if (renamed != EEXIST || !SameEntry(dir_fd, from, to)) return posix::ErrorOf(renamed);
+  return RenameThroughTemporary(dir_fd, from, to, item);
+}
+
 }  // namespace
 
 Status Folder::Rename(const DirectoryEntry& item, std::u16string_view new_name) const {
@@ -66,20 +86,20 @@ Status Folder::Rename(const DirectoryEntry& item, std::u16string_view new_name) 
   if (const Status same = posix::CheckIdentity(dir_fd, from->c_str(), item.identity); !same.ok()) {
     return same;
   }
-  if (*from == *to) {
-    // A volume that folds case may list a name in a case it does not store (lowntfs-3g with
-    // ignore_case lists every name in lower case): only a rename through a free name is sure to
-    // leave the stored name as asked there. Elsewhere the name already is as asked.
-    std::u16string other = ToUpperCase(new_name);
-    if (other == new_name) other = ToLowerCase(new_name);
-    const auto other_native = posix::SystemPath(other);
-    if (other == new_name || !SameEntry(dir_fd, *from, *other_native)) return {};
-    return RenameThroughTemporary(dir_fd, *from, *to, item.identity);
+  // A name the folder's .hidden lists keeps its line under the new name. The new list is ready
+  // before the rename, so that it cannot fail after it.
+  std::optional<posix::PendingHiddenList> list;
+  if (*from != *to && state_->hidden_list.Names(dir_fd)->contains(*from)) {
+    auto prepared =
+        state_->hidden_list.Prepare(*this, {posix::HiddenListEdit::Kind::Rename, *from, *to});
+    if (!prepared.ok()) return prepared.error();
+    list.emplace(std::move(*prepared));
   }
-  const int renamed = posix::RenameNoReplace(dir_fd, from->c_str(), dir_fd, to->c_str());
-  if (renamed == 0) return {};
-  if (renamed != EEXIST || !SameEntry(dir_fd, *from, *to)) return posix::ErrorOf(renamed);
-  return RenameThroughTemporary(dir_fd, *from, *to, item.identity);
+  if (const Status renamed = RenameEntry(dir_fd, *from, *to, new_name, item.identity);
+      !renamed.ok()) {
+    return renamed;
+  }
+  return list ? list->Commit() : Status();
 }
 
 }  // namespace stampwise::platform

@@ -9,6 +9,7 @@
 #include "platform/folder.h"
 #include "platform/intent.h"
 #include "platform/posix/entry_status.h"
+#include "platform/posix/folder_hidden_list.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/replacement_file.h"
 
@@ -18,6 +19,7 @@ struct Folder::State {
   posix::UniqueFd fd;
   std::u16string path;  // as reached, with a trailing delimiter
   FileIdentity identity;
+  posix::FolderHiddenList hidden_list;  // its .hidden
 };
 
 struct File::State {

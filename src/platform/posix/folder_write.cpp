@@ -38,7 +38,7 @@ Status Folder::SetAttributes(const DirectoryEntry& item, std::uint32_t attribute
   if (!name) return FileError::NameNotRepresentable;
   auto held = posix::HoldItem(state_->fd.get(), name->c_str(), item.identity);
   if (!held.ok()) return held.error();
-  return posix::SetItemAttributes(*held, *name, attributes);
+  return posix::SetItemAttributes(*held, *this, *name, attributes);
 }
 
 Status Folder::SetCompression(const DirectoryEntry& item, bool compressed) const {

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "platform/backend_access.h"
 #include "platform/posix/dos_attrib.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/file_time.h"
+#include "platform/posix/folder_state.h"
 #include "platform/posix/ntfs_xattr.h"
 #include "platform/posix/owner_write.h"
 #include "platform/posix/volume.h"
@@ -126,31 +128,75 @@ Status SetOwnerWritable(const HeldItem& item, bool writable) {
   return error == 0 ? Status() : Status(ErrorOf(error));
 }
 
-// Hidden, system and archive live in user.DOSATTRIB, with read-only mirrored beside them. A
-// request that needs the record on a volume (or an item) that cannot hold it fails.
-Status SetDosAttributes(const HeldItem& item, const ItemXattrs& xattrs, const std::string& name,
-                        std::uint32_t attributes) {
-  const std::uint32_t requested = attributes & kDosBits;
-  // A name beginning with "." reads as hidden without the bit stored.
-  std::uint32_t needs_record = requested & kDosOnlyBits;
-  if (name.starts_with('.')) needs_record &= ~kAttrHidden;
+// The hidden state elsewhere: a name beginning with ".", the record's bit, or a line of the
+// folder's .hidden; set, it is both the bit and the line.
+struct HiddenState {
+  bool dot_name = false;
+  bool bit = false;
+  bool listed = false;
+  bool Hidden() const { return dot_name || bit || listed; }
+};
 
-  if (!xattrs.MayHoldDosAttrib()) return needs_record == 0 ? Status() : Status(kCannotHold);
-  const XattrValue current = ReadXattr(xattrs.Target(), kDosAttribName);
-  if (current.status == XattrStatus::Unsupported) {
-    NoteUserXattrsUnsupported(item.status);
-    return needs_record == 0 ? Status() : Status(kCannotHold);
-  }
-  if (current.status == XattrStatus::Failed) return ErrorOf(current.error);
+// Hidden, system and archive live in user.DOSATTRIB, with read-only mirrored beside them, and a
+// change of hidden in the folder's .hidden too. An item whose hidden state stays is left as it
+// is in both. A request that needs the record on a volume (or an item) that cannot hold it
+// fails; hidden alone then lives in .hidden. Nothing is changed when the list cannot be.
+Status SetDosAttributes(const HeldItem& item, const ItemXattrs& xattrs, const Folder& folder,
+                        const std::string& name, std::uint32_t attributes) {
   std::optional<DosAttrib> stored;
-  if (current.status == XattrStatus::Found) stored = DecodeDosAttrib(current.bytes);
-  if (!stored && needs_record == 0) return {};
+  bool record_possible = xattrs.MayHoldDosAttrib();
+  if (record_possible) {
+    const XattrValue current = ReadXattr(xattrs.Target(), kDosAttribName);
+    if (current.status == XattrStatus::Unsupported) {
+      NoteUserXattrsUnsupported(item.status);
+      record_possible = false;
+    } else if (current.status == XattrStatus::Failed) {
+      return ErrorOf(current.error);
+    } else if (current.status == XattrStatus::Found) {
+      stored = DecodeDosAttrib(current.bytes);
+    }
+  }
+  const FolderHiddenList& list = FolderAccess::Of(folder).hidden_list;
+  const HiddenState hidden{name.starts_with('.'), stored && (stored->attributes & kAttrHidden) != 0,
+                           list.Names(FolderAccess::Of(folder).fd.get())->contains(name)};
+  const bool want_hidden = (attributes & kAttrHidden) != 0;
 
-  DosAttrib updated =
-      stored.value_or(DosAttrib{S_ISDIR(item.status.mode) ? kAttrDirectory : 0u, std::nullopt});
-  updated.attributes = (updated.attributes & ~kDosBits) | requested;
-  if (stored && *stored == updated) return {};
-  return WriteDosAttrib(item, xattrs, updated);
+  std::uint32_t requested = attributes & kDosBits & ~kAttrHidden;
+  std::optional<HiddenListEdit> edit;
+  if (want_hidden == hidden.Hidden()) {
+    if (hidden.bit) requested |= kAttrHidden;
+  } else if (want_hidden) {
+    // A link carries no attributes: it is not hidden through the list alone either.
+    if (S_ISLNK(item.status.mode)) return kCannotHold;
+    edit = HiddenListEdit{HiddenListEdit::Kind::Add, name, {}};
+    if (record_possible) requested |= kAttrHidden;
+  } else if (hidden.listed) {
+    edit = HiddenListEdit{HiddenListEdit::Kind::Remove, name, {}};
+  }
+  const std::uint32_t needs_record = requested & kDosOnlyBits;
+  if (!record_possible && needs_record != 0) return kCannotHold;
+
+  std::optional<PendingHiddenList> pending;
+  if (edit) {
+    auto prepared = list.Prepare(folder, *edit);
+    if (!prepared.ok()) return prepared.error();
+    pending.emplace(std::move(*prepared));
+  }
+  if (record_possible && (stored || needs_record != 0)) {
+    DosAttrib updated =
+        stored.value_or(DosAttrib{S_ISDIR(item.status.mode) ? kAttrDirectory : 0u, std::nullopt});
+    updated.attributes = (updated.attributes & ~kDosBits) | requested;
+    if (!stored || *stored != updated) {
+      if (const Status written = WriteDosAttrib(item, xattrs, updated); !written.ok()) {
+        return written;
+      }
+    }
+  }
+  if (const Status writable = SetOwnerWritable(item, (attributes & kAttrReadOnly) == 0);
+      !writable.ok()) {
+    return writable;
+  }
+  return pending ? pending->Commit() : Status();
 }
 
 }  // namespace
@@ -170,15 +216,14 @@ Status SetItemTimes(const HeldItem& item, int dir_fd, const char* name, const St
   return Times(dir_fd, name, &item, times);
 }
 
-Status SetItemAttributes(const HeldItem& item, const std::string& name, std::uint32_t attributes) {
+Status SetItemAttributes(const HeldItem& item, const Folder& folder, const std::string& name,
+                         std::uint32_t attributes) {
   const ItemXattrs xattrs(item);
   if (xattrs.Ntfs()) return SetNtfsAttributes(xattrs, attributes);
   // A name beginning with "." reads as hidden whatever is stored: it cannot be made visible,
   // and saying otherwise would report a change that did not happen.
   if (name.starts_with('.') && (attributes & kAttrHidden) == 0) return FileError::AlwaysHidden;
-  // The record first: when it cannot be written the permissions stay as they were.
-  if (const Status dos = SetDosAttributes(item, xattrs, name, attributes); !dos.ok()) return dos;
-  return SetOwnerWritable(item, (attributes & kAttrReadOnly) == 0);
+  return SetDosAttributes(item, xattrs, folder, name, attributes);
 }
 
 Status SetItemCompression(const HeldItem& item, bool compressed) {

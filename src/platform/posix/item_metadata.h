@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/posix/open_item.h"
 #include "platform/status.h"
 
@@ -16,8 +17,9 @@ namespace stampwise::platform::posix {
 [[nodiscard]] Status SetItemTimes(const HeldItem& item, int dir_fd, const char* name,
                                   const StampWrite& times);
 
-[[nodiscard]] Status SetItemAttributes(const HeldItem& item, const std::string& name,
-                                       std::uint32_t attributes);
+// folder: the one that lists the item as name, whose .hidden lists it when it is hidden.
+[[nodiscard]] Status SetItemAttributes(const HeldItem& item, const Folder& folder,
+                                       const std::string& name, std::uint32_t attributes);
 
 // ntfs-3g accepts the bit on an existing file without compressing it: the result says whether
 // the item now reads as asked.

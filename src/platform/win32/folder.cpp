@@ -282,6 +282,8 @@ Status Folder::Rename(const DirectoryEntry& item, std::u16string_view new_name) 
   return RenamePath(state_->path + item.name, state_->path + std::u16string(new_name));
 }
 
+bool IsHiddenListName(std::u16string_view) { return false; }
+
 std::u16string FileSystemName(const std::u16string& drive) {
   wchar_t name[MAX_PATH + 1] = {};
   if (!GetVolumeInformationW(Wide(IncludeTrailingDelimiter(drive)).c_str(), nullptr, 0, nullptr,

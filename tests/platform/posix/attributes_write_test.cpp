@@ -73,7 +73,11 @@ TEST_F(AttributesWriteTest, EachCombinationReadsBackAsWritten) {
 TEST_F(AttributesWriteTest, OwnerOfAReadOnlyItemStillChangesIt) {
   const auto folder = dir_ / "album";
   std::filesystem::create_directory(folder);
-  for (const auto& path : {file_, folder}) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  // The folder is the user's too: hiding rewrites its .hidden and puts the folder's stamps
+  // back, which only its owner may (FolderHiddenListTest has the other case).
+  for (const auto& path : {file_, folder, dir_.path()}) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
   ASSERT_EQ(::chmod(dir_.path().c_str(), 0777), 0);
   const auto changed = testing::RunAsNobody(
       [&] { return EachCombinationReadsBack(file_) && EachCombinationReadsBack(folder); });
@@ -148,7 +152,7 @@ TEST_F(AttributesWriteTest, LinkTakesOnlyWhatItCanHold) {
   EXPECT_FALSE(testing::GetXattr(file_, "user.DOSATTRIB").has_value());
 }
 
-TEST(AttributesWithoutXattrs, HiddenSystemArchiveFailWhereNothingCanStoreThem) {
+TEST(AttributesWithoutXattrs, SystemArchiveFailWhereNothingCanStoreThemHiddenLivesInTheList) {
   const testing::TempDir dir;
   testing::ScratchMount ramfs(dir / "ramfs", "ramfs", "");
   if (!ramfs.mounted()) GTEST_SKIP() << "mounting a ramfs needs root";
@@ -158,10 +162,16 @@ TEST(AttributesWithoutXattrs, HiddenSystemArchiveFailWhereNothingCanStoreThem) {
   EXPECT_TRUE(SetFileAttributes(U16(file), 0));
   EXPECT_TRUE(SetFileAttributes(U16(file), kAttrReadOnly));
   EXPECT_EQ(FindEntry(U16(file))->attributes, kAttrReadOnly);
-  for (const std::uint32_t bit : {kAttrHidden, kAttrSystem, kAttrArchive}) {
+  for (const std::uint32_t bit : {kAttrSystem, kAttrArchive, kAttrHidden | kAttrSystem}) {
     EXPECT_FALSE(SetFileAttributes(U16(file), bit)) << bit;
     EXPECT_EQ(FindEntry(U16(file))->attributes, kAttrReadOnly) << "nothing half-done";
+    EXPECT_FALSE(std::filesystem::exists(dir / "ramfs" / ".hidden")) << bit;
   }
+  EXPECT_TRUE(SetFileAttributes(U16(file), kAttrReadOnly | kAttrHidden));
+  EXPECT_EQ(FindEntry(U16(file))->attributes, kAttrReadOnly | kAttrHidden);
+  EXPECT_EQ(testing::ReadFile(dir / "ramfs" / ".hidden"), "photo.jpg\n");
+  EXPECT_TRUE(SetFileAttributes(U16(file), kAttrReadOnly));
+  EXPECT_EQ(FindEntry(U16(file))->attributes, kAttrReadOnly);
   // Stamps still work there; a created time, which nothing there can keep, fails the write
   // and leaves the other stamps as they were.
   const auto handle = OpenItemHandle(U16(file));
