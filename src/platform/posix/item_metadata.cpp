@@ -83,7 +83,11 @@ Status WriteDosAttrib(const HeldItem& item, const ItemXattrs& xattrs, const DosA
   return error == 0 ? Status() : Status(ErrorOf(error));
 }
 
-Status SetCreated(const HeldItem& item, FileTime created) {
+// 100-ns units in a second.
+constexpr FileTime kTicksPerSecond = 10'000'000;
+
+// only_fraction: the created time stays in its second (see StampWrite::created_optional).
+Status SetCreated(const HeldItem& item, FileTime created, bool only_fraction) {
   const ItemXattrs xattrs(item);
   if (xattrs.Ntfs()) {
     const int error = WriteXattr(xattrs.Target(), kNtfsCrtimeName, EncodeBigEndian(created, 8));
@@ -101,6 +105,12 @@ Status SetCreated(const HeldItem& item, FileTime created) {
   const std::optional<FileTime> current_created =
       stored && stored->create_time ? stored->create_time : item.status.born;
   if (current_created == created) return {};
+  // Cutting the fraction of the birth time adds no record: the created time stays what it was.
+  const bool record_holds_time = stored && stored->create_time;
+  if (only_fraction && !record_holds_time && current_created &&
+      *current_created / kTicksPerSecond == created / kTicksPerSecond) {
+    return {};
+  }
   DosAttrib updated = stored.value_or(DosAttrib{DefaultDosBits(item.status), std::nullopt});
   updated.create_time = created;
   return WriteDosAttrib(item, xattrs, updated);
@@ -208,7 +218,7 @@ Status SetAccessedAndModified(int dir_fd, const char* name, const StampWrite& ti
 Status SetItemTimes(const HeldItem& item, int dir_fd, const char* name, const StampWrite& times) {
   if (times.created) {
     if (!ToTimespec(*times.created)) return ErrorOf(EINVAL);
-    const Status created = SetCreated(item, *times.created);
+    const Status created = SetCreated(item, *times.created, times.created_optional);
     if (!created.ok() && !(times.created_optional && created.error() == kCannotHold)) {
       return created;
     }

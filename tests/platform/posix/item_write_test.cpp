@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
+#include "platform/folder.h"
 #include "platform/posix/dos_attrib.h"
 #include "posix_test_support.h"
 #include "support/path_calls.h"
@@ -101,6 +102,26 @@ TEST_F(ItemWriteTest, CreatedGoesIntoDosAttribKeepingItsBits) {
 
 // A link holds no extended attributes on Linux, so a created time asked of it fails the write
 // rather than reporting a stamp that is not there; its own accessed and modified stamps change.
+// A run writes stamps to the whole second; cutting the fraction of the birth time is no change
+// of the created time, and adds no record to an item that has none.
+TEST_F(ItemWriteTest, CuttingTheFractionOfTheBirthTimeAddsNoRecord) {
+  constexpr FileTime kSecond = 10'000'000;
+  auto folder = Folder::Open(U16(dir_.path()));
+  ASSERT_TRUE(folder.ok());
+  const auto entry = folder->Describe(u"photo.jpg");
+  ASSERT_TRUE(entry.ok());
+  if ((Statx(file_).stx_mask & STATX_BTIME) == 0 || entry->created % kSecond == 0) {
+    GTEST_SKIP() << "the volume keeps no birth time with a fraction";
+  }
+  const FileTime whole = entry->created - entry->created % kSecond;
+  ASSERT_TRUE(folder->SetTimes(*entry, {whole, kAccessed, kModified, true}).ok());
+  EXPECT_FALSE(testing::GetXattr(file_, "user.DOSATTRIB").has_value());
+  EXPECT_EQ(FindEntry(U16(file_))->modified, kModified);
+  // Another second is a created time of its own, kept where it can be.
+  ASSERT_TRUE(folder->SetTimes(*entry, {whole - kSecond, kAccessed, kModified, true}).ok());
+  EXPECT_EQ(StoredDos(file_)->create_time, whole - kSecond);
+}
+
 TEST_F(ItemWriteTest, LinkIsChangedItselfAndItsTargetStaysAsItWas) {
   const auto target_before = Statx(file_);
   const auto handle = OpenItemHandle(U16(dir_ / "link"));
