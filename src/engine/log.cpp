@@ -18,6 +18,13 @@ void FillLogData(TLogData& data, const TCurrent& current, const TFile& files,
   data.AccessedDT = DateTimeText(current.AccessedDT);
 }
 
+TLogValues ValuesOf(const TCurrent& current) {
+  return {
+      current.FullName,   current.Attributes,
+      current.CreatedDT,  current.ModifiedDT,
+      current.AccessedDT, current.HasExif ? std::optional<TDateTime>(current.Photo) : std::nullopt};
+}
+
 }  // namespace
 
 void TLog::Initialize(const std::u16string& P_FullName) {
@@ -28,10 +35,12 @@ void TLog::Initialize(const std::u16string& P_FullName) {
 
 void TLog::AddOldInfo(const TCurrent& current, const TFile& files, const TFolder& folders) {
   FillLogData(Old, current, files, folders);
+  OldValues = ValuesOf(current);
 }
 
 void TLog::AddNewInfo(const TCurrent& current, const TFile& files, const TFolder& folders) {
   FillLogData(New, current, files, folders);
+  NewValues = ValuesOf(current);
 }
 
 }  // namespace stampwise

@@ -1,5 +1,7 @@
 #pragma once
 // TLog: the old and new values of the item just processed, as display text.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -16,6 +18,16 @@ struct TLogData {
   std::u16string PhotoDT = u"-";
 };
 
+// The same values as data, to the millisecond, for a line that says what changed.
+struct TLogValues {
+  std::u16string FullName;
+  std::uint32_t Attributes = 0;
+  TDateTime CreatedDT = 0;
+  TDateTime ModifiedDT = 0;
+  TDateTime AccessedDT = 0;
+  std::optional<TDateTime> PhotoDT;  // when the item has an EXIF date
+};
+
 struct TLog {
   bool Success = false;
   // Why the item failed, as the system (or the check that refused to write) gave it.
@@ -23,6 +35,8 @@ struct TLog {
   std::u16string FullName = u"-";
   TLogData Old;
   TLogData New;
+  TLogValues OldValues;
+  TLogValues NewValues;
 
   void Initialize(const std::u16string& P_FullName);
   void AddOldInfo(const TCurrent& current, const TFile& files, const TFolder& folders);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/choice_lists.h"
+#include "model/stored_listing.h"
 #include "model/stored_values.h"
 #include "platform/text.h"
 
@@ -80,6 +81,25 @@ std::u16string ListedCodes(CodeList codes) {
   return text;
 }
 
+// Each code with its meaning, in the language in use.
+std::u16string CodeMeanings(CodeList codes) {
+  std::u16string text;
+  for (const ChoiceEntry& entry : *CodesOf(codes)) {
+    text.append(text.empty() ? u": " : u"; ");
+    text.append(AsciiToU16(std::to_string(entry.code)) + u" " + entry.text);
+  }
+  return text;
+}
+
+std::u16string Suggestion(std::u16string_view path) {
+  const std::vector<std::u16string> names = NearestStoredNames(path);
+  std::u16string text;
+  for (const std::u16string& name : names) {
+    text += (text.empty() ? u"; did you mean " : u" or ") + Quoted(name);
+  }
+  return names.empty() ? u" (stampwise-run --list-settings shows them all)" : text + u"?";
+}
+
 // Parses text into field; the message says what was expected when it cannot.
 class FieldParser {
  public:
@@ -115,7 +135,7 @@ class FieldParser {
   bool Integer(Number& field) const {
     const std::optional<Number> value = ParseNumber<Number>(text_);
     if (codes_ != CodeList::None && (!value || !IsListedCode(codes_, *value))) {
-      return Fail(u"one of the codes " + ListedCodes(codes_));
+      return Fail(u"one of the codes " + ListedCodes(codes_), CodeMeanings(codes_));
     }
     if (!value) {
       return Fail(std::numeric_limits<Number>::is_signed ? u"a whole number"
@@ -125,8 +145,8 @@ class FieldParser {
     return true;
   }
 
-  bool Fail(std::u16string expected) const {
-    error_ = u"expected " + std::move(expected) + u", not " + Quoted(text_);
+  bool Fail(std::u16string expected, std::u16string_view after = {}) const {
+    error_ = u"expected " + std::move(expected) + u", not " + Quoted(text_) + std::u16string(after);
     return false;
   }
 
@@ -210,11 +230,12 @@ bool SetStoredValue(std::u16string_view assignment, TSettings& settings, TFolder
     done = SetInTable(SettingsValues(), name, text, new_settings, problem);
   } else {
     error = Quoted(group) +
-            u" is not a settings group (File Settings, Folder Settings or Global Settings)";
+            u" is not a settings group (File Settings, Folder Settings or Global Settings)" +
+            Suggestion(path);
     return false;
   }
   if (!done) {
-    error = Quoted(path) + u" is not a stored setting";
+    error = Quoted(path) + u" is not a stored setting" + Suggestion(path);
     return false;
   }
   if (!*done) {

@@ -78,9 +78,12 @@ TEST_F(RunCliTest, SimulationPrintsTheSummaryAndWritesNothing) {
       Run({"--simulate", "--set", "Folder Settings\\SubDir=1", "--set", "File Settings\\Hidden=1",
            "--report", dir_.path().string(), "tree"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // Each change first, as "rename -n" shows it; then the summary as the window shows it.
   const std::vector<std::string> expected{
       "Processing started:",
       "",
+      "tree/sub/b.txt  hidden no \xe2\x86\x92 yes",
+      "tree/a.txt  hidden no \xe2\x86\x92 yes",
       "",
       "Procesing summary:",
       "",

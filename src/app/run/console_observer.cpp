@@ -3,6 +3,7 @@
 #include <csignal>
 #include <string>
 
+#include "app/run/change_line.h"
 #include "engine/log_text.h"
 #include "lang/messages.h"
 #include "platform/calendar.h"
@@ -59,6 +60,7 @@ void ConsoleObserver::Log_Messages(std::uint32_t P_State) {
       break;
     case 1:
       if (const auto line = FailureLine(texts, log_)) Print(*line);
+      ShowOutcome();
       ReportItem();
       ShowProgress();
       break;
@@ -89,6 +91,21 @@ void ConsoleObserver::ReportItem() {
     targets_.reports->AddFailure(kind, log_.FullName);
   } else if (settings_.OtherDetail || run_.Simulate) {
     targets_.reports->AddSuccess(kind, SuccessRow(kind, log_));
+  }
+}
+
+void ConsoleObserver::ShowOutcome() {
+  const std::string shown = ShownPath(log_.FullName, targets_.working_folder);
+  if (!log_.Success) {
+    ClearProgress();
+    const std::string reason = log_.Failure ? log_.Failure.message() : std::string("failed");
+    targets_.progress << "stampwise-run: " << shown << ": " << reason << '\n';
+    return;
+  }
+  if (!targets_.show_changes) return;
+  if (const auto line = ChangeLine(shown, log_.OldValues, log_.NewValues)) {
+    ClearProgress();
+    targets_.out << *line << '\n';
   }
 }
 

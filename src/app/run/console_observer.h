@@ -3,6 +3,7 @@
 // error, and the report files as the run goes on.
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "engine/log.h"
 #include "engine/process.h"
@@ -14,10 +15,12 @@
 namespace stampwise::run {
 
 struct ConsoleTargets {
-  std::ostream& out;       // the summary log
-  std::ostream& progress;  // the progress line
-  bool show_progress;      // standard error is a terminal
-  ReportFiles* reports;    // null without --report
+  std::ostream& out;              // the summary log, and the changes when they are shown
+  std::ostream& progress;         // the progress line, and each failure with its reason
+  bool show_progress;             // standard error is a terminal
+  ReportFiles* reports;           // null without --report
+  bool show_changes;              // a line per changed item
+  std::u16string working_folder;  // with its delimiter: items inside are shown relative to it
 };
 
 class ConsoleObserver : public ProcessObserver {
@@ -37,6 +40,7 @@ class ConsoleObserver : public ProcessObserver {
  private:
   void Print(const SummaryLine& line);
   void ReportItem();
+  void ShowOutcome();
   void ShowProgress();
 
   TRun& run_;

@@ -12,11 +12,13 @@
 #include "app/run/console_observer.h"
 #include "app/run/options.h"
 #include "app/run/run_setup.h"
+#include "app/run/settings_listing.h"
 #include "engine/process.h"
 #include "engine/random_source.h"
 #include "engine/report_files.h"
 #include "lang/messages.h"
 #include "platform/console.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
@@ -62,8 +64,12 @@ int Execute(const RunOptions& options) {
     }
   }
 
-  const ConsoleTargets targets{std::cout, std::cerr, platform::StandardErrorIsTerminal(),
-                               reports ? &*reports : nullptr};
+  const ConsoleTargets targets{std::cout,
+                               std::cerr,
+                               platform::StandardErrorIsTerminal(),
+                               reports ? &*reports : nullptr,
+                               options.simulate || options.verbose,
+                               platform::IncludeTrailingDelimiter(platform::WorkingFolder())};
   ConsoleObserver observer(data.Run, data.Log, data.Shell.Items(), data.Settings, targets);
   RandomSource random;
   std::signal(SIGINT, OnInterrupt);
@@ -102,6 +108,10 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
       std::cout << "stampwise-run (Stampwise) " STAMPWISE_VERSION "\n";
+      return kNoFailure;
+    }
+    if (options.list_settings) {
+      PrintSettings(std::cout, PrepareSettings(options));
       return kNoFailure;
     }
     return Execute(options);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/run/named_settings.h"
+
 namespace stampwise::run {
 
 // Bad usage or bad input: reported on standard error, exit status 2, nothing changed.
@@ -17,17 +19,21 @@ struct RunOptions {
   bool help = false;
   bool version = false;
   bool simulate = false;
+  bool verbose = false;                      // a line per changed item on a real run too
+  bool list_settings = false;                // show the stored settings instead of running
   std::vector<std::string> paths;            // as given, in order
   std::optional<std::string> selection;      // a selection text taken as it stands
   std::optional<std::string> settings_file;  // a .reg file read in place of the user's store
   std::vector<std::string> overrides;        // "Key\Value=text", in order
   std::optional<std::string> report_folder;
+  std::vector<NamedChoice> named;  // in order; with any, the run starts from the defaults
 };
 
-// Throws UsageError for an unknown option, a missing argument, or paths together with
-// --selection.
+// Throws UsageError for an unknown option, a missing argument, paths together with
+// --selection, or named options together with --settings.
 RunOptions ParseOptions(const std::vector<std::string>& arguments);
 
-const char* UsageText();
+// Made from the option table.
+std::string UsageText();
 
 }  // namespace stampwise::run

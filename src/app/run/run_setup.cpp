@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/run/named_settings.h"
 #include "app/run/selection_input.h"
 #include "app/run/settings_source.h"
 #include "lang/language_choice.h"
@@ -32,15 +33,32 @@ std::u16string SelectionText(const RunOptions& options) {
   return SelectionFromPaths(options.paths);
 }
 
+void ApplySettings(TData& data, const RunOptions& options) {
+  if (options.named.empty()) {
+    ReadStoredSettings(data, options.settings_file);
+  } else {
+    // Named options start from the defaults and change only what they name.
+    for (const std::u16string& assignment : NamedAssignments(options.named)) {
+      ApplyOverride(data, ToUtf8(assignment));
+    }
+  }
+  for (const std::string& assignment : options.overrides) ApplyOverride(data, assignment);
+}
+
 }  // namespace
+
+TData& PrepareSettings(const RunOptions& options) {
+  TData& data = StartModules();
+  ApplySettings(data, options);
+  return data;
+}
 
 TData& PrepareRun(const RunOptions& options) {
   TData& data = StartModules();
   const std::u16string selection = SelectionText(options);
+  ApplySettings(data, options);
 
-  ReadStoredSettings(data, options.settings_file);
-
-  // The stored settings run as they stand: unlike the window, which shows the selection's own
+  // The settings run as they stand: unlike the window, which shows the selection's own
   // attributes and stamps for the user to edit, a console run takes nothing from the items.
   data.Shell.WMCopyData = selection;
   try {
@@ -51,8 +69,6 @@ TData& PrepareRun(const RunOptions& options) {
   if (data.Shell.Items().empty()) {
     throw UsageError("the selection names no item (each path must be followed by '|')");
   }
-
-  for (const std::string& assignment : options.overrides) ApplyOverride(data, assignment);
   data.Run.Simulate = options.simulate;
   return data;
 }

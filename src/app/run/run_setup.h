@@ -1,6 +1,6 @@
 #pragma once
-// Everything before a console run: the module start-up, the selection, the settings as stored
-// (read only), the preset from the selection and the command line's overrides.
+// Everything before a console run: the module start-up, the settings (as stored, read only, or
+// the defaults with the named options), the command line's overrides, and the selection.
 #include "app/run/options.h"
 
 namespace stampwise {
@@ -9,7 +9,11 @@ class TData;
 
 namespace stampwise::run {
 
-// Throws UsageError for bad input; nothing has been changed on disk or in the store then.
+// The settings a run with these options would take, without a selection. Throws UsageError for
+// bad input; nothing has been changed on disk or in the store then.
+TData& PrepareSettings(const RunOptions& options);
+
+// The settings and the selection.
 TData& PrepareRun(const RunOptions& options);
 
 }  // namespace stampwise::run

@@ -1,0 +1,34 @@
+#pragma once
+// Every stored setting by the name it is stored (and set with --set) under, with its value as
+// text: made from the tables of stored_values.h, so that no setting is ever left out.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/choice_lists.h"
+#include "model/records.h"
+#include "model/stored_values.h"
+
+namespace stampwise {
+
+enum class StoredKind { TriState, Flag, Integer, Date, Text };
+
+struct StoredSetting {
+  std::u16string path;  // "File Settings\Hidden", "File Settings\List\List0"
+  StoredKind kind;
+  CodeList codes;        // for an integer that holds a code of a choice list
+  std::u16string value;  // written as SetStoredValue takes it
+};
+
+// In the order the store writes them: file, folder and global settings, each group's name
+// patterns after its values.
+std::vector<StoredSetting> ListStoredSettings(const TSettings& settings, const TFolder& folders,
+                                              const TFile& files);
+
+// The names (GROUP\NAME) nearest to a mistyped one, nearest first; none when nothing is near.
+std::vector<std::u16string> NearestStoredNames(std::u16string_view path);
+
+// A date as the store's text form takes it: "YYYY-MM-DD HH:MM:SS".
+std::u16string StoredDateText(TDateTime value);
+
+}  // namespace stampwise
