@@ -35,7 +35,7 @@ Status WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
     const DWORD chunk = bytes.size() > kChunk ? kChunk : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
     if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return LastError();
-    if (written == 0) return std::error_code(ERROR_WRITE_FAULT, std::system_category());
+    if (written == 0) return win32::Win32Error(ERROR_WRITE_FAULT);
     bytes = bytes.subspan(written);
   }
   return {};
@@ -108,7 +108,7 @@ Result<Temporary> CreateTemporary(const std::u16string& beside) {
     if (temporary.file.valid()) return temporary;
     if (GetLastError() != ERROR_FILE_EXISTS) return LastError();
   }
-  return std::error_code(ERROR_FILE_EXISTS, std::system_category());
+  return win32::Win32Error(ERROR_FILE_EXISTS);
 }
 
 }  // namespace
@@ -148,7 +148,7 @@ Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
   const auto size = Size();
   if (!size.ok()) return size.error();
   if (offset > *size || bytes.size() > *size - offset) {
-    return std::error_code(ERROR_INVALID_PARAMETER, std::system_category());
+    return win32::Win32Error(ERROR_INVALID_PARAMETER);
   }
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(offset);

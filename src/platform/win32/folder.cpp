@@ -70,7 +70,7 @@ Result<Folder> MakeFolder(UniqueHandle handle, std::u16string_view path) {
   const auto info = InformationOf(handle.get());
   if (!info.ok()) return info.error();
   if ((info->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    return std::error_code(ERROR_DIRECTORY, std::system_category());
+    return win32::Win32Error(ERROR_DIRECTORY);
   }
   auto state = std::make_shared<Folder::State>();
   state->handle = std::move(handle);
@@ -120,7 +120,7 @@ Status RenamePath(const std::u16string& old_path, const std::u16string& new_path
   if (!MoveFileW(Wide(old_path).c_str(), Wide(step).c_str())) return LastError();
   if (MoveFileW(Wide(step).c_str(), Wide(new_path).c_str())) {
     if (StoredNameIs(new_path)) return {};
-    return std::error_code(ERROR_FILE_EXISTS, std::system_category());
+    return win32::Win32Error(ERROR_FILE_EXISTS);
   }
   const std::error_code error = LastError();
   MoveFileW(Wide(step).c_str(), Wide(old_path).c_str());

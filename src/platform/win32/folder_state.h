@@ -14,6 +14,7 @@
 #include "platform/intent.h"
 #include "platform/replacement_file.h"
 #include "platform/win32/handle.h"
+#include "platform/win32/win32_error.h"
 
 namespace stampwise::platform {
 
@@ -39,10 +40,6 @@ struct ReplacementFile::State {
 };
 
 namespace win32 {
-
-inline std::error_code LastError() {
-  return {static_cast<int>(GetLastError()), std::system_category()};
-}
 
 inline FileTime ToFileTime(const FILETIME& time) {
   return (static_cast<FileTime>(time.dwHighDateTime) << 32) | time.dwLowDateTime;

@@ -30,7 +30,7 @@ Result<std::u16string> RecoverRename(const IntentRecord& record) {
   const std::string* from = Field(record, kFrom, complete);
   const std::string* to = Field(record, kTo, complete);
   const std::string* temporary = Field(record, kTemporary, complete);
-  if (!complete) return std::error_code(ERROR_INVALID_DATA, std::system_category());
+  if (!complete) return win32::Win32Error(ERROR_INVALID_DATA);
   const std::u16string step = FromUtf8(*temporary);
   if (!Exists(step)) return std::u16string();
   const std::u16string target = FromUtf8(*to);
@@ -44,7 +44,7 @@ Result<std::u16string> RecoverRename(const IntentRecord& record) {
 
 Result<std::u16string> RecoverTemporaryFile(const IntentRecord& record) {
   const std::string* path = record.Field(kPath);
-  if (path == nullptr) return std::error_code(ERROR_INVALID_DATA, std::system_category());
+  if (path == nullptr) return win32::Win32Error(ERROR_INVALID_DATA);
   const std::u16string file = FromUtf8(*path);
   if (!Exists(file)) return std::u16string();
   if (!DeleteFileW(Wide(file).c_str())) return LastError();
@@ -67,7 +67,7 @@ Result<std::u16string> RecoverStep(const IntentRecord& record) {
   if (record.kind == kIntentRename) return RecoverRename(record);
   if (record.kind == kIntentTemporary) return RecoverTemporaryFile(record);
   // A step of a later version: left for it.
-  return std::error_code(ERROR_NOT_SUPPORTED, std::system_category());
+  return win32::Win32Error(ERROR_NOT_SUPPORTED);
 }
 
 }  // namespace stampwise::platform::win32
