@@ -9,7 +9,7 @@ namespace stampwise {
 
 namespace {
 
-constexpr std::array<MessageDefault, 94> kCatalog = {{
+constexpr std::array<MessageDefault, 95> kCatalog = {{
     {u"MSG_GLNoChanges", u"No changes"},
     {u"MSG_FICreatedGUI", u"Created value from File tab"},
     {u"MSG_FIModifiedGUI", u"Modified value from File tab"},
@@ -58,6 +58,9 @@ constexpr std::array<MessageDefault, 94> kCatalog = {{
     {u"MSG_GLLaunchHint", u"Please right-click on files, folders or drives."},
     {u"MSG_GLRightClickHint", u"Right-click for advanced options"},
     {u"MSG_GLToggleHint", u"Toggle between Basic and Advanced Mode"},
+    {u"MSG_GLCreatedKeptHint",
+     u"This volume keeps no created time that can be set: Stampwise stores it in user.DOSATTRIB "
+     u"for Samba and Wine, while stat and file managers go on showing the real birth time."},
     {u"MSG_GLDetailedHint", u"Can be enabled/disabled at any time during processing."},
     {u"MSG_GLByteSizeHint", u"Bytes"},
     {u"MSG_GLKbyteSizeHint", u"KB"},
@@ -111,12 +114,13 @@ struct KeptText {
   std::u16string MessageTexts::*member;
 };
 
-constexpr std::array<KeptText, 51> kKeptTexts = {{
+constexpr std::array<KeptText, 52> kKeptTexts = {{
     {u"MSG_GLListItem", &MessageTexts::MSG_GLListItem},
     {u"MSG_GLButOkWarning", &MessageTexts::MSG_GLButOkWarning},
     {u"MSG_GLLaunchHint", &MessageTexts::MSG_GLLaunchHint},
     {u"MSG_GLRightClickHint", &MessageTexts::MSG_GLRightClickHint},
     {u"MSG_GLToggleHint", &MessageTexts::MSG_GLToggleHint},
+    {u"MSG_GLCreatedKeptHint", &MessageTexts::MSG_GLCreatedKeptHint},
     {u"MSG_GLDetailedHint", &MessageTexts::MSG_GLDetailedHint},
     {u"MSG_GLByteSizeHint", &MessageTexts::MSG_GLByteSizeHint},
     {u"MSG_GLKbyteSizeHint", &MessageTexts::MSG_GLKbyteSizeHint},

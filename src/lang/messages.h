@@ -29,6 +29,7 @@ struct MessageTexts {
   std::u16string MSG_GLLaunchHint;
   std::u16string MSG_GLRightClickHint;
   std::u16string MSG_GLToggleHint;
+  std::u16string MSG_GLCreatedKeptHint;
   std::u16string MSG_GLDetailedHint;
   std::u16string MSG_GLByteSizeHint;
   std::u16string MSG_GLKbyteSizeHint;

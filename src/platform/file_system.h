@@ -52,6 +52,11 @@ struct StampWrite {
 // itself and never changes as an item (POSIX: ".hidden"; on Windows no name is).
 bool IsHiddenListName(std::u16string_view name);
 
+// Whether a created time written to items of the volume is kept apart from the birth time the
+// file system keeps (and stat shows) itself: on POSIX every volume but NTFS, where it goes into
+// user.DOSATTRIB; never on Windows.
+bool KeepsCreatedTimeApart(const std::u16string& drive);
+
 // The name of the volume's file system ("NTFS", ...); empty when the volume cannot be asked.
 std::u16string FileSystemName(const std::u16string& drive);
 

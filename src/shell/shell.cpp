@@ -71,7 +71,9 @@ void TShell::Analyse(TCurrent& scratch) {
 }
 
 void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch) {
-  if (!is_ntfs_) is_ntfs_ = IsNTFSVolume(platform::DrivePart(item));
+  const std::u16string drive = platform::DrivePart(item);
+  if (!is_ntfs_) is_ntfs_ = IsNTFSVolume(drive);
+  if (!keeps_created_apart_) keeps_created_apart_ = platform::KeepsCreatedTimeApart(drive);
   is_drive_ = platform::IsDriveRoot(item);
   if (is_drive_) {
     folder_num_ += 1;

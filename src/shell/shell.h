@@ -55,6 +55,9 @@ class TShell {
   std::int32_t FileNum() const { return file_num_; }
   std::int32_t Verb() const { return verb_; }
   bool IsNTFS() const { return is_ntfs_; }
+  // An item of the selection lies on a volume whose birth time cannot be set, where a written
+  // created time is kept in user.DOSATTRIB (platform::KeepsCreatedTimeApart).
+  bool KeepsCreatedApart() const { return keeps_created_apart_; }
   const TStringList& Items() const { return items_; }
   const std::u16string& Picked() const { return picked_; }
   bool IsDrive() const { return is_drive_; }
@@ -79,6 +82,7 @@ class TShell {
   std::int32_t file_num_ = 0;
   std::int32_t verb_ = -1;
   bool is_ntfs_ = false;
+  bool keeps_created_apart_ = false;
   TStringList items_;
   std::u16string picked_;
   bool is_drive_ = false;

@@ -75,6 +75,7 @@ void TMN_Form::LoadPropertyControls(const PropertyTabControls& tab, const Proper
   }
   texts.right_click_hint = ToQString(m.MSG_GLRightClickHint);
   texts.toggle_hint = ToQString(m.MSG_GLToggleHint);
+  if (shell.KeepsCreatedApart()) texts.created_kept_hint = ToQString(m.MSG_GLCreatedKeptHint);
   LoadPropertyTab(tab, fields, texts);
 }
 

@@ -49,8 +49,14 @@ void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& field
   tab.date_time->setChecked(*fields.date_time);
   for (const DateRowControls& row : tab.rows) {
     const RowFields& field = *fields.row(row.id);
-    row.date->setToolTip(texts.right_click_hint);
-    row.time->setToolTip(texts.right_click_hint);
+    // Where the created time is set, the Created row says where it is kept.
+    const QString kept_hint = row.id == RowId::Created ? texts.created_kept_hint : QString();
+    const QString picker_hint =
+        kept_hint.isEmpty() ? texts.right_click_hint : texts.right_click_hint + u'\n' + kept_hint;
+    row.label->setToolTip(kept_hint);
+    row.list->setToolTip(kept_hint);
+    row.date->setToolTip(picker_hint);
+    row.time->setToolTip(picker_hint);
     row.toggle->setToolTip(texts.toggle_hint);
     // A value ticks the picker's box, so the boxes come after the values.
     row.date->setValue(*field.value);

@@ -21,6 +21,7 @@ struct PropertyTabTexts {
   QString copy_date_time_hint;
   QString right_click_hint;
   QString toggle_hint;
+  QString created_kept_hint;  // empty unless the selection's created time is kept apart
 };
 
 void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& fields,

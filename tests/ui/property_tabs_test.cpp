@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "lang/messages.h"
 #include "main_window_fixture.h"
+#include "support/ntfs_volume.h"
 
 namespace stampwise::ui::testing {
 namespace {
@@ -132,6 +134,28 @@ TEST_F(MainWindowTest, CopyButtonsNeedAFolderAndCompressNeedsNtfs) {
   Fill({MakeFile("a.txt"), MakeFolder("d")});
   EXPECT_TRUE(Find<QWidget>("FI_ButAttributes").isEnabled());
   EXPECT_TRUE(Find<QWidget>("FI_ButDateTime").isEnabled());
+}
+
+// Where the volume keeps no settable birth time, the Created rows say where a created time goes;
+// on NTFS (a real volume through ntfs-3g) they say nothing of it.
+TEST_F(MainWindowTest, CreatedRowSaysWhereTheCreatedTimeIsKept) {
+  const QString hint = QString::fromStdU16String(Messages().MSG_GLCreatedKeptHint);
+  Fill({MakeFile("a.txt"), MakeFolder("d")});
+  for (const char* name : {"FI_LCreated", "FO_LCreated"}) {
+    EXPECT_EQ(Find<QLabel>(name).toolTip(), hint) << name;
+  }
+  EXPECT_TRUE(Picker("FI_CreatedDate").toolTip().endsWith(hint));
+  EXPECT_TRUE(Find<QLabel>("FI_LModified").toolTip().isEmpty());
+  EXPECT_FALSE(Picker("FI_ModifiedDate").toolTip().contains(hint));
+
+  std::string why;
+  if (!stampwise::testing::NtfsVolume::Available(why)) GTEST_SKIP() << why;
+  const stampwise::testing::NtfsVolume ntfs;
+  std::ofstream(ntfs / "b.txt") << "data";
+  SetUp();
+  Fill({platform::PathFromNative((ntfs / "b.txt").string())});
+  EXPECT_TRUE(Find<QLabel>("FI_LCreated").toolTip().isEmpty());
+  EXPECT_FALSE(Picker("FI_CreatedDate").toolTip().contains(hint));
 }
 
 TEST_F(MainWindowTest, FilterIndicatorFollowsTheFilterSwitches) {

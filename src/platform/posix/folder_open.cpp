@@ -167,6 +167,11 @@ bool IsHiddenListName(std::u16string_view name) {
   return name == PathFromNative(posix::kHiddenListName);
 }
 
+bool KeepsCreatedTimeApart(const std::u16string& drive) {
+  const std::u16string name = FileSystemName(drive);
+  return !name.empty() && name != u"NTFS";
+}
+
 std::u16string FileSystemName(const std::u16string& drive) {
   const auto native = posix::SystemPath(drive);
   if (!native) return {};

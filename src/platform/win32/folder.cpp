@@ -284,6 +284,8 @@ Status Folder::Rename(const DirectoryEntry& item, std::u16string_view new_name) 
 
 bool IsHiddenListName(std::u16string_view) { return false; }
 
+bool KeepsCreatedTimeApart(const std::u16string&) { return false; }
+
 std::u16string FileSystemName(const std::u16string& drive) {
   wchar_t name[MAX_PATH + 1] = {};
   if (!GetVolumeInformationW(Wide(IncludeTrailingDelimiter(drive)).c_str(), nullptr, 0, nullptr,
