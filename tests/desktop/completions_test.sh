@@ -24,6 +24,10 @@ out=$(bash_complete --set 'File\ Settings\\Read')
 [ "$(bash_complete --set '' | wc -l)" -gt 100 ] || fail "bash --set offers too few names"
 out=$(bash_complete --sim)
 [ "$out" = '--simulate' ] || fail "bash option: got [$out]"
+out=$(bash_complete --photo-d)
+[ "$out" = '--photo-date' ] || fail "bash named option: got [$out]"
+out=$(bash_complete --case ext-l)
+[ "$out" = 'ext-lower' ] || fail "bash --case: got [$out]"
 
 # fish: its own completion engine over the installed file.
 if command -v fish >/dev/null; then
@@ -32,6 +36,8 @@ if command -v fish >/dev/null; then
   case $out in 'File Settings\Hidden='*) ;; *) fail "fish --set: got [$out]" ;; esac
   out=$(fish --no-config -c "source '$folder/fish/stampwise-run.fish'; complete -C 'stampwise-run --simu'")
   case $out in --simulate*) ;; *) fail "fish option: got [$out]" ;; esac
+  out=$(fish --no-config -c "source '$folder/fish/stampwise-run.fish'; complete -C 'stampwise-run --case name-c'")
+  case $out in name-capitalize*) ;; *) fail "fish --case: got [$out]" ;; esac
 else
   echo "fish is missing (scripts/install-deps)"; exit 77
 fi
@@ -61,6 +67,10 @@ if command -v zsh >/dev/null; then
   grep -qxF 'File Settings\Hidden' <<<"$out" || fail "zsh --set: got [$out]"
   out=$(zsh_complete "stampwise-run --simu")
   grep -qxF -- '--simulate' <<<"$out" || fail "zsh option: got [$out]"
+  out=$(zsh_complete "stampwise-run --folders-o")
+  grep -qxF -- '--folders-only' <<<"$out" || fail "zsh named option: got [$out]"
+  out=$(zsh_complete "stampwise-run --case ext-u")
+  grep -qxF -- 'ext-upper' <<<"$out" || fail "zsh --case: got [$out]"
 else
   echo "zsh is missing (scripts/install-deps)"; exit 77
 fi
