@@ -69,23 +69,16 @@ class ItemWriter {
     return folder_.SetTimes(entry_, *times);
   }
 
-  // Writes the photo date through one descriptor of the file and re-applies the stamps its
-  // write disturbed; a rewritten file is a new one, which takes the created time too where it
-  // can keep one.
+  // Writes the photo date through one descriptor of the file, which stays the same file, and
+  // re-applies the stamps its write disturbed.
   Status Photo(const TFile& files) {
     auto file = folder_.OpenFile(entry_, platform::FileAccess::ReadWrite);
     if (!file.ok()) return file.error();
     const Status written = WritePhotoDate(item_, files, *file);
-    const bool replaced = file->Identity() != entry_.identity;
-    entry_.identity = file->Identity();
     contents_changed_ = true;
     if (!written.ok()) return written;
-    auto times = item_.ItemTimes();
+    const auto times = item_.ItemTimes();
     if (!times.ok()) return times.error();
-    if (replaced && !times->created) {
-      times->created = LocalDTToUTC(item_.CreatedDT);
-      times->created_optional = true;
-    }
     return file->SetTimes(*times);
   }
 

@@ -64,6 +64,11 @@ namespace {
 constexpr std::array kPatchOrder = {esGeneral, esDetails,   esInterop,
                                     esGPS,     esThumbnail, esMakerNote};
 
+// The rebuilt file as a change of the one on disk, which it equals up to first.
+platform::ContentsChange ChangeFrom(std::uint64_t first, std::span<const std::uint8_t> rebuilt) {
+  return {{{first, rebuilt.subspan(static_cast<std::size_t>(first))}}, rebuilt.size()};
+}
+
 void WriteSectionTo(const TExifSection& section, std::uint64_t base, TEndianness order,
                     PatchImage& image) {
   std::uint64_t at = base + section.FirstTagHeaderOffset();
@@ -159,10 +164,16 @@ void TExifDataPatcher::UpdateFile() {
   }
   std::vector<std::uint8_t> rebuilt;
   const bool grown = PatchXmpSegment(image, rebuilt);
-  const platform::Status written = grown ? file_->ReplaceContents(rebuilt)
-                                   : image.Touched()
-                                       ? file_->WriteAt(image.First(), image.TouchedBytes())
-                                       : platform::Status();
+  // In place, a patch is one write from its first to its last changed byte, so that a kill
+  // leaves every date old or every date new; a grown packet moves what follows it, which only
+  // the journal makes safe.
+  const platform::Status written =
+      grown             ? file_->WriteJournalled(ChangeFrom(
+                              image.Touched() ? std::min<std::uint64_t>(image.First(), XMPSegmentPosition())
+                                              : XMPSegmentPosition(),
+                              rebuilt))
+      : image.Touched() ? file_->WriteAt(image.First(), image.TouchedBytes())
+                        : platform::Status();
   if (!written.ok()) throw EFileError("Cannot write the file", written.error());
   image.Commit();
   if (grown) {

@@ -50,7 +50,7 @@ bool TExifData::LoadFromGraphic(const platform::File& file) {
 }
 
 void TExifData::SaveToGraphic(const std::u16string& file_name) {
-  platform::File file = OpenPhoto(file_name, platform::FileAccess::Read);
+  platform::File file = OpenPhoto(file_name, platform::FileAccess::ReadWrite);
   SaveToGraphic(file);
 }
 
@@ -58,9 +58,10 @@ void TExifData::SaveToGraphic(platform::File& file) {
   const auto contents = file.ReadPrefix(std::numeric_limits<std::size_t>::max());
   if (!contents.ok()) throw EFileError("Cannot read the file", contents.error());
   const std::vector<std::uint8_t> rewritten = RewriteGraphic(*contents);
-  if (const platform::Status replaced = file.ReplaceContents(rewritten); !replaced.ok()) {
-    throw EFileError("Cannot replace the file's contents", replaced.error());
-  }
+  // Over the file itself: it keeps its links, owner and attributes, and its folder is untouched.
+  const platform::Status written =
+      file.WriteJournalled(platform::ChangeBetween(*contents, rewritten));
+  if (!written.ok()) throw EFileError("Cannot write the file's new contents", written.error());
 }
 
 std::vector<std::uint8_t> TExifData::RewriteGraphic(std::span<const std::uint8_t> source) {

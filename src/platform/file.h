@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/contents_change.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
 
@@ -28,11 +29,14 @@ class File {
   [[nodiscard]] Result<std::uint64_t> Size() const;
   // The first max_bytes, or all of it when it is shorter.
   [[nodiscard]] Result<std::vector<std::uint8_t>> ReadPrefix(std::size_t max_bytes) const;
-  // Overwrites bytes that are there; never grows the file.
+  // Overwrites bytes that are there in one write, with no journal; never grows the file.
   [[nodiscard]] Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) const;
-  // Replaces the contents atomically under the file's name, keeping its permissions, owner where
-  // possible and extended attributes; from then on this object is the new file.
-  [[nodiscard]] Status ReplaceContents(std::span<const std::uint8_t> bytes);
+  // Writes the change over the file itself, so that it stays the same file (its identity, links,
+  // owner, mode, extended attributes, and its folder untouched), crash-safe through a journal in
+  // the user's state folder (platform/journal.h): a kill at any moment leaves, after the next
+  // start, the old contents or the new. Fails, the file untouched, when the journal cannot be
+  // written (no room, no state folder) or the name no longer holds this file. Needs ReadWrite.
+  [[nodiscard]] Status WriteJournalled(const ContentsChange& change);
   [[nodiscard]] Result<DirectoryEntry> Describe() const;
   [[nodiscard]] Status SetTimes(const StampWrite& times) const;
 

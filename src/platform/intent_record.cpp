@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "platform/intent.h"
+#include "platform/text.h"
 
 namespace stampwise::platform {
 
@@ -8,6 +9,7 @@ namespace {
 
 constexpr std::string_view kHeader = "stampwise-intent 1\n";
 constexpr std::string_view kKindField = "kind";
+constexpr std::string_view kFieldsEnd = "\n\n";
 
 bool Plain(unsigned char c) { return c > ' ' && c < 0x7F && c != '%'; }
 
@@ -70,7 +72,8 @@ std::optional<IntentRecord> DecodeIntent(std::string_view text) {
   text.remove_prefix(kHeader.size());
   IntentRecord record;
   bool has_kind = false;
-  while (!text.empty()) {
+  // The bytes after a blank line are the note's own, not fields.
+  while (!text.empty() && text.front() != '\n') {
     const std::size_t end = text.find('\n');
     // A note cut short was never finished: its step had not begun.
     if (end == std::string_view::npos) return std::nullopt;
@@ -90,6 +93,24 @@ std::optional<IntentRecord> DecodeIntent(std::string_view text) {
   }
   if (!has_kind) return std::nullopt;
   return record;
+}
+
+std::size_t IntentPayloadOffset(std::string_view text) {
+  const std::size_t end = text.find(kFieldsEnd);
+  return end == std::string_view::npos ? text.size() : end + kFieldsEnd.size();
+}
+
+StepRecovery RecoveryOf(const Result<std::u16string>& done, std::u16string_view note) {
+  if (done.ok()) return {*done, false};
+  return {u"could not recover an interrupted step (" + std::u16string(note) + u"): " +
+              FromUtf8(done.error().message()),
+          true};
+}
+
+Result<HeldIntent> NoteIntent(const IntentRecord& record) {
+  auto draft = DraftIntent(record);
+  if (!draft.ok()) return draft.error();
+  return std::move(*draft).Hold();
 }
 
 }  // namespace stampwise::platform

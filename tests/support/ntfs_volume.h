@@ -33,11 +33,11 @@ class NtfsVolume {
 
   // Unmounts and mounts the same image again, to see what was stored or to change driver.
   void Remount(Driver driver);
+  // Takes the volume away, as an unplugged disk, and puts it back.
+  void Unmount();
+  void Mount(Driver driver);
 
  private:
-  void Mount(Driver driver);
-  void Unmount();
-
   TempDir folder_;
   std::filesystem::path image_;
   std::filesystem::path mount_point_;

@@ -60,8 +60,10 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& pat
 }
 
 bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents) {
-  auto file = platform::File::OpenPath(path, platform::FileAccess::Read);
-  return file.ok() && file->ReplaceContents(contents).ok();
+  auto file = platform::File::OpenPath(path, platform::FileAccess::ReadWrite);
+  if (!file.ok()) return false;
+  const auto old = file->ReadPrefix(SIZE_MAX);
+  return old.ok() && file->WriteJournalled(platform::ChangeBetween(*old, contents)).ok();
 }
 
 bool PatchFileBytes(const std::u16string& path, std::uint64_t offset,

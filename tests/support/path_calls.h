@@ -22,6 +22,7 @@ bool RenameItem(const std::u16string& old_path, const std::u16string& new_path);
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::u16string& path);
 std::optional<std::vector<std::uint8_t>> ReadFilePrefix(const std::u16string& path,
                                                         std::size_t max_bytes);
+// The whole contents, written over the file itself through its journal.
 bool ReplaceFileContents(const std::u16string& path, const std::vector<std::uint8_t>& contents);
 bool PatchFileBytes(const std::u16string& path, std::uint64_t offset,
                     const std::vector<std::uint8_t>& bytes);

@@ -136,12 +136,16 @@ TEST_F(WindowsFileSystem, EnumerationListsEntriesWithoutTheDotEntries) {
       EnumerateFolder(Native(dir_ / "missing"), [](const DirectoryEntry&) { return true; }));
 }
 
+// Written over the file itself, which keeps its identity and attributes.
 TEST_F(WindowsFileSystem, ContentsAreReplacedWholeAndPatchedInPlace) {
   const std::u16string file = Make("photo.jpg", "old contents");
-  ASSERT_TRUE(SetFileAttributes(file, kAttrHidden | kAttrReadOnly));
+  ASSERT_TRUE(SetFileAttributes(file, kAttrHidden | kAttrSystem));
+  const auto before = FindEntry(file);
+  ASSERT_TRUE(before);
   ASSERT_TRUE(ReplaceFileContents(file, {'n', 'e', 'w'}));
   EXPECT_EQ(ReadWholeFile(file), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
-  EXPECT_EQ(AttributesOf(file) & (kAttrHidden | kAttrReadOnly), kAttrHidden | kAttrReadOnly);
+  EXPECT_EQ(AttributesOf(file) & (kAttrHidden | kAttrSystem), kAttrHidden | kAttrSystem);
+  EXPECT_EQ(FindEntry(file)->identity, before->identity);
   ASSERT_TRUE(SetFileAttributes(file, 0));
   EXPECT_EQ(Names(Native(dir_.path())), std::set<std::u16string>{u"photo.jpg"});
 

@@ -26,6 +26,18 @@ Status WriteAll(int fd, std::span<const std::uint8_t> bytes, off_t offset) {
   return {};
 }
 
+Status ReadAt(int fd, off_t offset, std::span<std::uint8_t> into) {
+  while (!into.empty()) {
+    const ssize_t got = ::pread(fd, into.data(), into.size(), offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return LastError();
+    if (got == 0) return ErrorOf(EIO);
+    into = into.subspan(static_cast<std::size_t>(got));
+    offset += got;
+  }
+  return {};
+}
+
 Result<std::vector<std::uint8_t>> ReadUpTo(int fd, std::size_t max_bytes) {
   std::vector<std::uint8_t> bytes;
   while (bytes.size() < max_bytes) {

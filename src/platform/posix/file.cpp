@@ -14,12 +14,9 @@
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_state.h"
 #include "platform/posix/item_metadata.h"
+#include "platform/posix/journal_target.h"
 #include "platform/posix/native_path.h"
-#include "platform/posix/ntfs_xattr.h"
 #include "platform/posix/open_item.h"
-#include "platform/posix/temporary_name.h"
-#include "platform/posix/volume.h"
-#include "platform/posix/xattr.h"
 #include "platform/text.h"
 
 namespace stampwise::platform {
@@ -28,9 +25,6 @@ namespace {
 
 using posix::LastError;
 using posix::UniqueFd;
-
-// A temporary copy is the owner's alone until it is complete.
-constexpr mode_t kPrivateMode = 0600;
 
 int OpenFlags(FileAccess access) {
   // O_NONBLOCK: a FIFO put in a file's place must not hang the open.
@@ -49,51 +43,6 @@ Result<File> MakeFile(UniqueFd fd, std::optional<Folder> folder, std::string nam
   state->name = std::move(name);
   state->status = *status;
   return FileAccessKey::Make(std::move(state));
-}
-
-// Attributes of other namespaces are the system's business; an unprivileged copy of them may be
-// refused, and dropping them takes away rather than grants.
-bool MayDropAttribute(const std::string& name, int error) {
-  return (error == EPERM || error == ENOTSUP || error == EOPNOTSUPP) &&
-         (name.starts_with("security.") || name.starts_with("trusted."));
-}
-
-Status CopyExtendedAttributes(int from, int to, bool ntfs) {
-  std::vector<std::string> names;
-  if (!posix::ListXattrs(from, names)) return LastError();
-  // ntfs-3g does not list its NTFS metadata; the attribute bits and the created time move too.
-  if (ntfs) {
-    names.emplace_back(posix::kNtfsAttribName);
-    names.emplace_back(posix::kNtfsCrtimeName);
-  }
-  for (const std::string& name : names) {
-    const posix::XattrValue value = posix::ReadXattr({from}, name.c_str());
-    if (value.status == posix::XattrStatus::Missing) continue;
-    if (value.status != posix::XattrStatus::Found) return posix::ErrorOf(value.error);
-    const int error = posix::WriteXattr({to}, name.c_str(), value.bytes);
-    if (error != 0 && !MayDropAttribute(name, error)) return posix::ErrorOf(error);
-  }
-  return {};
-}
-
-// The temporary copy takes what makes the file what it is, apart from its contents.
-Status TakeOver(const File::State& original, int copy) {
-  const posix::EntryStatus& status = original.status;
-  // The owner first: changing it may clear the set-id bits that the mode then restores. Owner
-  // and group are asked apart, so that a user may keep at least the group.
-  if (::fchown(copy, status.owner, static_cast<gid_t>(-1)) != 0 && errno != EPERM) {
-    return LastError();
-  }
-  if (::fchown(copy, static_cast<uid_t>(-1), status.group) != 0 && errno != EPERM) {
-    return LastError();
-  }
-  // The attributes before the mode: a read-only mode would refuse them.
-  const bool ntfs = posix::IsNtfsVolume({original.fd.get()}, status);
-  if (const Status copied = CopyExtendedAttributes(original.fd.get(), copy, ntfs); !copied.ok()) {
-    return copied;
-  }
-  if (::fchmod(copy, status.mode & 07777) != 0) return LastError();
-  return {};
 }
 
 }  // namespace
@@ -147,35 +96,25 @@ Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
   return posix::WriteAll(state_->fd.get(), bytes, static_cast<off_t>(offset));
 }
 
-Status File::ReplaceContents(std::span<const std::uint8_t> bytes) {
-  State& state = *state_;
+Status File::WriteJournalled(const ContentsChange& change) {
+  const State& state = *state_;
   if (!state.folder) return posix::ErrorOf(EBADF);
+  const int flags = ::fcntl(state.fd.get(), F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return posix::ErrorOf(EBADF);
+  // The journal finds the file by its path: only while the name still holds it.
   const int dir_fd = FolderAccess::Of(*state.folder).fd.get();
-  const FileIdentity identity = Identity();
-  if (const Status same = posix::CheckIdentity(dir_fd, state.name.c_str(), identity); !same.ok()) {
+  if (const Status same = posix::CheckIdentity(dir_fd, state.name.c_str(), Identity());
+      !same.ok()) {
     return same;
   }
-  auto temporary = posix::CreateTemporaryFile(dir_fd, kPrivateMode);
-  if (!temporary.ok()) return temporary.error();
-  const auto drop = [&] { ::unlinkat(dir_fd, temporary->name.c_str(), 0); };
-  Status done = posix::WriteAll(temporary->fd.get(), bytes, 0);
-  if (done.ok()) done = TakeOver(state, temporary->fd.get());
-  if (done.ok() && ::fsync(temporary->fd.get()) != 0) done = LastError();
-  // The name is replaced only while it still holds the file that was read.
-  if (done.ok()) done = posix::CheckIdentity(dir_fd, state.name.c_str(), identity);
-  if (done.ok() && ::renameat(dir_fd, temporary->name.c_str(), dir_fd, state.name.c_str()) != 0) {
-    done = LastError();
-  }
-  if (!done.ok()) {
-    drop();
-    return done;
-  }
-  ::fsync(dir_fd);
-  const auto status = posix::StatOpenFile(temporary->fd.get());
+  auto folder_path = posix::RealPath(dir_fd);
+  if (!folder_path.ok()) return folder_path.error();
+  const auto status = posix::StatOpenFile(state.fd.get());
   if (!status) return LastError();
-  state.fd = std::move(temporary->fd);
-  state.status = *status;
-  return {};
+  if (!folder_path->ends_with('/')) *folder_path += '/';
+  posix::DescriptorTarget target(state.fd.get(), *status);
+  return WriteThroughJournal(
+      target, {*folder_path + state.name, Identity(), status->born, status->modified}, change);
 }
 
 Result<DirectoryEntry> File::Describe() const {

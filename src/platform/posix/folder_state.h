@@ -24,7 +24,7 @@ struct Folder::State {
 
 struct File::State {
   posix::UniqueFd fd;
-  std::optional<Folder> folder;  // where the file lives, for its replacement
+  std::optional<Folder> folder;  // where the file lives, for its journal
   std::string name;              // its name there
   posix::EntryStatus status;     // as opened
 };

@@ -2,16 +2,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/entry_status.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_state.h"
+#include "platform/posix/journal_target.h"
 #include "platform/posix/rename_no_replace.h"
 #include "platform/posix/unique_fd.h"
-#include "platform/posix/xattr.h"
 #include "platform/text.h"
 
 namespace stampwise::platform::posix {
@@ -27,19 +26,6 @@ constexpr const char* kFrom = "from";
 constexpr const char* kTo = "to";
 constexpr const char* kTemporary = "temporary";
 constexpr const char* kName = "name";
-
-// Where a folder is, as a later process can reach it: the system's own path of the descriptor,
-// which holds no link. A folder deeper than that path can say cannot be noted.
-Result<std::string> RealPath(int dir_fd) {
-  std::string path(PATH_MAX, '\0');
-  const ssize_t length = ::readlink(ProcPath(dir_fd).c_str(), path.data(), path.size());
-  if (length < 0) return LastError();
-  if (static_cast<std::size_t>(length) >= path.size() || path[0] != '/') {
-    return ErrorOf(ENAMETOOLONG);
-  }
-  path.resize(static_cast<std::size_t>(length));
-  return path;
-}
 
 Result<IntentRecord> FolderRecord(std::string_view kind, int dir_fd) {
   auto path = RealPath(dir_fd);
@@ -125,6 +111,13 @@ Result<std::u16string> RecoverTemporaryFile(const IntentRecord& record) {
   return u"removed the temporary file " + Shown(record, *name) + u" of an interrupted run";
 }
 
+Result<std::u16string> RecoverNamingStep(const IntentRecord& record) {
+  if (record.kind == kIntentRename) return RecoverRename(record);
+  if (record.kind == kIntentTemporary) return RecoverTemporaryFile(record);
+  // A step of a later version: left for it.
+  return ErrorOf(ENOTSUP);
+}
+
 }  // namespace
 
 Result<HeldIntent> NoteRename(int dir_fd, const std::string& from, const std::string& to,
@@ -146,11 +139,10 @@ Result<HeldIntent> NoteTemporaryFile(int dir_fd, const std::string& name) {
   return NoteIntent(*record);
 }
 
-Result<std::u16string> RecoverStep(const IntentRecord& record) {
-  if (record.kind == kIntentRename) return RecoverRename(record);
-  if (record.kind == kIntentTemporary) return RecoverTemporaryFile(record);
-  // A step of a later version: left for it.
-  return ErrorOf(ENOTSUP);
+StepRecovery RecoverStep(const IntentRecord& record, const IntentPayload& payload,
+                         std::u16string_view note) {
+  if (record.kind == kIntentJournal) return RecoverJournal(record, payload, note, OpenJournalled);
+  return RecoveryOf(RecoverNamingStep(record), note);
 }
 
 }  // namespace stampwise::platform::posix

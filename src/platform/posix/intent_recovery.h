@@ -2,6 +2,7 @@
 // The steps the POSIX backend notes before it makes a temporary name, and how a later start
 // finishes or undoes them.
 #include <string>
+#include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/intent.h"
@@ -16,7 +17,8 @@ namespace stampwise::platform::posix {
 // The note of a temporary file name in the folder dir_fd.
 [[nodiscard]] Result<HeldIntent> NoteTemporaryFile(int dir_fd, const std::string& name);
 
-// Finishes or undoes one step; what was done (empty when nothing was left to do).
-[[nodiscard]] Result<std::u16string> RecoverStep(const IntentRecord& record);
+// Finishes or undoes the step of one note, shown as note, which carries payload after its fields.
+[[nodiscard]] StepRecovery RecoverStep(const IntentRecord& record, const IntentPayload& payload,
+                                       std::u16string_view note);
 
 }  // namespace stampwise::platform::posix

@@ -25,11 +25,22 @@ struct HeldIntent::State {
   posix::UniqueFd folder;
   posix::UniqueFd note;  // holds the lock
   std::string name;
+  std::uint64_t payload_offset = 0;
+  std::uint64_t payload_size = 0;
+};
+
+// Written and locked under a name recovery passes over, then shown under its own.
+struct IntentDraft::State {
+  std::unique_ptr<HeldIntent::State> note;
+  std::string unfinished;
 };
 
 struct IntentAccess {
   static HeldIntent Make(std::unique_ptr<HeldIntent::State> state) {
     return HeldIntent(std::move(state));
+  }
+  static IntentDraft Make(std::unique_ptr<IntentDraft::State> state) {
+    return IntentDraft(std::move(state));
   }
 };
 
@@ -89,6 +100,14 @@ std::vector<std::string> Names(int folder) {
   return names;
 }
 
+// The bytes after a note's fields, read through its descriptor.
+IntentPayload PayloadOf(int fd, std::uint64_t offset, std::uint64_t size) {
+  return {size, [fd, offset, size](std::uint64_t at, std::span<std::uint8_t> into) -> Status {
+            if (at > size || into.size() > size - at) return posix::ErrorOf(EINVAL);
+            return posix::ReadAt(fd, static_cast<off_t>(offset + at), into);
+          }};
+}
+
 }  // namespace
 
 HeldIntent::HeldIntent(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -99,35 +118,73 @@ HeldIntent::~HeldIntent() {
   if (state_) ::unlinkat(state_->folder.get(), state_->name.c_str(), 0);
 }
 
-Result<HeldIntent> NoteIntent(const IntentRecord& record) {
+IntentPayload HeldIntent::Payload() const {
+  return PayloadOf(state_->note.get(), state_->payload_offset, state_->payload_size);
+}
+
+void HeldIntent::LeaveForRecovery() && { state_.reset(); }
+
+IntentDraft::IntentDraft(std::unique_ptr<State> state) : state_(std::move(state)) {}
+IntentDraft::IntentDraft(IntentDraft&&) noexcept = default;
+IntentDraft& IntentDraft::operator=(IntentDraft&&) noexcept = default;
+
+IntentDraft::~IntentDraft() {
+  if (state_) ::unlinkat(state_->note->folder.get(), state_->unfinished.c_str(), 0);
+}
+
+Status IntentDraft::Append(std::span<const std::uint8_t> bytes) {
+  HeldIntent::State& note = *state_->note;
+  const Status written = posix::WriteAll(note.note.get(), bytes);
+  if (written.ok()) note.payload_size += bytes.size();
+  return written;
+}
+
+Result<HeldIntent> IntentDraft::Hold() && {
+  const std::unique_ptr<State> draft = std::move(state_);
+  const int folder = draft->note->folder.get();
+  Status shown = ::fsync(draft->note->note.get()) == 0 ? Status() : Status(LastError());
+  if (shown.ok()) {
+    const int error = posix::RenameNoReplace(folder, draft->unfinished.c_str(), folder,
+                                             draft->note->name.c_str());
+    if (error != 0) shown = posix::ErrorOf(error);
+  }
+  if (!shown.ok()) {
+    ::unlinkat(folder, draft->unfinished.c_str(), 0);
+    return shown.error();
+  }
+  // Shown for good before the step begins; a folder that cannot be synchronised says EINVAL.
+  if (::fsync(folder) != 0 && errno != EINVAL) {
+    const std::error_code error = LastError();
+    ::unlinkat(folder, draft->note->name.c_str(), 0);
+    return error;
+  }
+  return IntentAccess::Make(std::move(draft->note));
+}
+
+Result<IntentDraft> DraftIntent(const IntentRecord& record) {
   auto folder = OpenStateFolder();
   if (!folder.ok()) return folder.error();
-  auto state = std::make_unique<HeldIntent::State>();
-  state->name = FreshNoteName();
-  // Written and locked under a name recovery passes over, then shown under its own.
-  const std::string unfinished = "." + state->name;
-  state->note = UniqueFd(::openat(folder->get(), unfinished.c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!state->note) return LastError();
-  const std::string text = EncodeIntent(record);
-  Status written = ::flock(state->note.get(), LOCK_EX) == 0 ? Status() : Status(LastError());
+  auto note = std::make_unique<HeldIntent::State>();
+  note->name = FreshNoteName();
+  std::string unfinished = "." + note->name;
+  note->note = UniqueFd(::openat(folder->get(), unfinished.c_str(),
+                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!note->note) return LastError();
+  // The blank line ends the fields; the note's own bytes follow it.
+  const std::string text = EncodeIntent(record) + "\n";
+  Status written = ::flock(note->note.get(), LOCK_EX) == 0 ? Status() : Status(LastError());
   if (written.ok()) {
-    written = posix::WriteAll(state->note.get(),
+    written = posix::WriteAll(note->note.get(),
                               {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-  }
-  if (written.ok() && ::fsync(state->note.get()) != 0) written = LastError();
-  if (written.ok()) {
-    const int error = posix::RenameNoReplace(folder->get(), unfinished.c_str(), folder->get(),
-                                             state->name.c_str());
-    if (error != 0) written = posix::ErrorOf(error);
   }
   if (!written.ok()) {
     ::unlinkat(folder->get(), unfinished.c_str(), 0);
     return written.error();
   }
-  ::fsync(folder->get());
-  state->folder = std::move(*folder);
-  return IntentAccess::Make(std::move(state));
+  note->payload_offset = text.size();
+  note->folder = std::move(*folder);
+  return IntentAccess::Make(std::make_unique<IntentDraft::State>(
+      IntentDraft::State{std::move(note), std::move(unfinished)}));
 }
 
 std::vector<std::u16string> RecoverIntents() {
@@ -151,16 +208,18 @@ std::vector<std::u16string> RecoverIntents() {
     }
     const auto bytes = posix::ReadUpTo(fd.get(), kMaxNote);
     if (!bytes.ok()) continue;
-    const auto record = DecodeIntent({reinterpret_cast<const char*>(bytes->data()), bytes->size()});
-    const auto done = record ? posix::RecoverStep(*record) : Result<std::u16string>(u"");
-    if (!done.ok()) {
-      lines.push_back(u"could not recover an interrupted step (" +
-                      PathFromNative(posix::StateFolderPath() + "/" + name) + u"): " +
-                      FromUtf8(done.error().message()));
-      continue;
-    }
-    if (!done->empty()) lines.push_back(*done);
-    ::unlinkat(folder->get(), name.c_str(), 0);
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const std::uint64_t offset = IntentPayloadOffset(text);
+    const std::u16string shown = PathFromNative(posix::StateFolderPath() + "/" + name);
+    const auto record = DecodeIntent(text);
+    const StepRecovery done =
+        record ? posix::RecoverStep(*record,
+                                    PayloadOf(fd.get(), offset,
+                                              static_cast<std::uint64_t>(status.st_size) - offset),
+                                    shown)
+               : StepRecovery{};
+    if (!done.line.empty()) lines.push_back(done.line);
+    if (!done.keep_note) ::unlinkat(folder->get(), name.c_str(), 0);
   }
   return lines;
 }

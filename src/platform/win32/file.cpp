@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/win32/folder_state.h"
 #include "platform/win32/intent_recovery.h"
+#include "platform/win32/journal_target.h"
 #include "platform/win32/wide.h"
 
 namespace stampwise::platform {
@@ -22,9 +23,6 @@ using win32::UniqueHandle;
 using win32::Wide;
 
 constexpr DWORD kChunk = 0x40000000u;
-constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                      FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 DWORD AccessOf(FileAccess access) {
   return access == FileAccess::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
@@ -156,47 +154,25 @@ Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
   return WriteAll(state_->handle.get(), bytes);
 }
 
-Status File::ReplaceContents(std::span<const std::uint8_t> bytes) {
-  State& state = *state_;
+Status File::WriteJournalled(const ContentsChange& change) {
+  const State& state = *state_;
+  if (state.access != FileAccess::ReadWrite) {
+    return win32::Win32Error(ERROR_ACCESS_DENIED);
+  }
   const auto info = InformationOf(state.handle.get());
   if (!info.ok()) return info.error();
-  const DWORD attributes = info->dwFileAttributes;
-  const std::wstring path = Wide(state.path);
-  auto created = CreateTemporary(state.path);
-  if (!created.ok()) return created.error();
-  const std::u16string& temporary = created->path;
-  Status done = WriteAll(created->file.get(), bytes);
-  if (done.ok() && !FlushFileBuffers(created->file.get())) done = LastError();
-  created->file = UniqueHandle();
-  // The name is replaced only while it holds the file that was read; the file is let go for it.
-  state.handle = UniqueHandle();
-  if (done.ok()) {
-    const UniqueHandle check =
-        win32::OpenItem(state.path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    done = check.valid() ? win32::CheckIdentity(check.get(), state.identity) : Status(LastError());
+  // The journal finds the file by its path: only while the name still holds it.
+  const UniqueHandle check =
+      win32::OpenItem(state.path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  if (!check.valid()) return LastError();
+  if (const Status same = win32::CheckIdentity(check.get(), state.identity); !same.ok()) {
+    return same;
   }
-  if (done.ok()) {
-    // ReplaceFileW refuses a read-only original; the bit comes back with the others below.
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-      SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-    // ReplaceFileW keeps the original's creation time, security and streams.
-    if (!ReplaceFileW(path.c_str(), Wide(temporary).c_str(), nullptr,
-                      REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-      done = LastError();
-    }
-    // Windows keeps the attributes too, Wine does not: put them back where they changed.
-    if (GetFileAttributesW(path.c_str()) != attributes) {
-      const DWORD settable = attributes & kSettableAttributes;
-      SetFileAttributesW(path.c_str(), settable == 0 ? FILE_ATTRIBUTE_NORMAL : settable);
-    }
-  }
-  if (!done.ok()) DeleteFileW(Wide(temporary).c_str());
-  // The object holds the file under the name again, the new one when the replacement took.
-  auto reopened = OpenRegular(state.path, state.access, std::nullopt);
-  if (!reopened.ok()) return done.ok() ? Status(reopened.error()) : done;
-  state = std::move(FileAccessKey::Of(*reopened));
-  return done;
+  win32::HandleTarget target(state.handle.get(), state.identity);
+  return WriteThroughJournal(
+      target,
+      {ToUtf8(state.path), state.identity, std::nullopt, win32::ToFileTime(info->ftLastWriteTime)},
+      change);
 }
 
 Result<DirectoryEntry> File::Describe() const {

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "platform/win32/folder_state.h"
+#include "platform/win32/journal_target.h"
 #include "platform/win32/wide.h"
 
 namespace stampwise::platform::win32 {
@@ -51,6 +52,13 @@ Result<std::u16string> RecoverTemporaryFile(const IntentRecord& record) {
   return u"removed the temporary file " + file + u" of an interrupted run";
 }
 
+Result<std::u16string> RecoverNamingStep(const IntentRecord& record) {
+  if (record.kind == kIntentRename) return RecoverRename(record);
+  if (record.kind == kIntentTemporary) return RecoverTemporaryFile(record);
+  // A step of a later version: left for it.
+  return win32::Win32Error(ERROR_NOT_SUPPORTED);
+}
+
 }  // namespace
 
 Result<HeldIntent> NoteRename(const std::u16string& from, const std::u16string& to,
@@ -63,11 +71,10 @@ Result<HeldIntent> NoteTemporaryFile(const std::u16string& path) {
   return NoteIntent({std::string(kIntentTemporary), {{kPath, ToUtf8(path)}}});
 }
 
-Result<std::u16string> RecoverStep(const IntentRecord& record) {
-  if (record.kind == kIntentRename) return RecoverRename(record);
-  if (record.kind == kIntentTemporary) return RecoverTemporaryFile(record);
-  // A step of a later version: left for it.
-  return win32::Win32Error(ERROR_NOT_SUPPORTED);
+StepRecovery RecoverStep(const IntentRecord& record, const IntentPayload& payload,
+                         std::u16string_view note) {
+  if (record.kind == kIntentJournal) return RecoverJournal(record, payload, note, OpenJournalled);
+  return RecoveryOf(RecoverNamingStep(record), note);
 }
 
 }  // namespace stampwise::platform::win32

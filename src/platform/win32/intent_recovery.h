@@ -2,6 +2,7 @@
 // The steps the Win32 backend notes before it makes a temporary name, and how a later start
 // finishes or undoes them.
 #include <string>
+#include <string_view>
 
 #include "platform/intent.h"
 #include "platform/status.h"
@@ -14,7 +15,8 @@ namespace stampwise::platform::win32 {
 // The note of a temporary file (its full path).
 [[nodiscard]] Result<HeldIntent> NoteTemporaryFile(const std::u16string& path);
 
-// Finishes or undoes one step; what was done (empty when nothing was left to do).
-[[nodiscard]] Result<std::u16string> RecoverStep(const IntentRecord& record);
+// Finishes or undoes the step of one note, shown as note, which carries payload after its fields.
+[[nodiscard]] StepRecovery RecoverStep(const IntentRecord& record, const IntentPayload& payload,
+                                       std::u16string_view note);
 
 }  // namespace stampwise::platform::win32

@@ -91,7 +91,7 @@ TEST_F(ContentsTest, ReplacementKeepsModeOwnerAndExtendedAttributes) {
   EXPECT_EQ(testing::ReadFile(file_), "new contents");
   struct stat info {};
   ASSERT_EQ(::stat(file_.c_str(), &info), 0);
-  EXPECT_NE(info.st_ino, before.st_ino) << "written beside and renamed over";
+  EXPECT_EQ(info.st_ino, before.st_ino) << "written over the file itself";
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   EXPECT_EQ(info.st_uid, before.st_uid);
   EXPECT_EQ(info.st_gid, before.st_gid);
@@ -100,10 +100,13 @@ TEST_F(ContentsTest, ReplacementKeepsModeOwnerAndExtendedAttributes) {
   EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"photo.jpg"});
 }
 
-TEST_F(ContentsTest, OwnerReplacesAReadOnlyFileKeepingItsAttributes) {
+// Written in place, a file needs its own write permission and none of its folder.
+TEST_F(ContentsTest, OwnerReplacesTheContentsInAFolderItCannotWrite) {
   ASSERT_EQ(::chown(file_.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
-  ASSERT_EQ(::chown(dir_.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
+  struct stat folder_before {};
+  ASSERT_EQ(::stat(dir_.path().c_str(), &folder_before), 0);
   const auto replaced =
       testing::RunAsNobody([&] { return ReplaceFileContents(U16(file_), Bytes("new")); });
   if (!replaced) GTEST_SKIP() << "changing to another user needs root";
@@ -112,7 +115,27 @@ TEST_F(ContentsTest, OwnerReplacesAReadOnlyFileKeepingItsAttributes) {
   EXPECT_EQ(testing::GetXattr(file_, "user.comment"), Bytes("kept"));
   struct stat info {};
   ASSERT_EQ(::stat(file_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 07777, 0444u);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  EXPECT_EQ(info.st_uid, 65534u);
+  struct stat folder_after {};
+  ASSERT_EQ(::stat(dir_.path().c_str(), &folder_after), 0);
+  EXPECT_EQ(folder_after.st_mtim.tv_nsec, folder_before.st_mtim.tv_nsec);
+  EXPECT_EQ(folder_after.st_mtim.tv_sec, folder_before.st_mtim.tv_sec);
+  EXPECT_EQ(Listing(dir_.path()), std::vector<std::string>{"photo.jpg"});
+}
+
+// A file its owner made read-only is not written: the engine lends it its write permission
+// first, as it does for its stamps.
+TEST_F(ContentsTest, AReadOnlyFileIsNotWrittenByItsOwner) {
+  ASSERT_EQ(::chown(file_.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(file_.c_str(), 0444), 0);
+  ASSERT_EQ(::chown(dir_.path().c_str(), 65534, 65534), 0);
+  const auto replaced =
+      testing::RunAsNobody([&] { return ReplaceFileContents(U16(file_), Bytes("new")); });
+  if (!replaced) GTEST_SKIP() << "changing to another user needs root";
+  EXPECT_FALSE(*replaced);
+  EXPECT_EQ(testing::ReadFile(file_), "0123456789");
+  EXPECT_EQ(testing::GetXattr(file_, "user.comment"), Bytes("kept"));
 }
 
 TEST_F(ContentsTest, FailedReplacementLeavesTheOldFileWhole) {

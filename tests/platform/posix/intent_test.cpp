@@ -1,16 +1,9 @@
 #include "platform/intent.h"
 
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,29 +11,18 @@
 #include "platform/posix/test_hooks.h"
 #include "platform/text.h"
 #include "posix_test_support.h"
+#include "support/killed_child.h"
 #include "support/ntfs_volume.h"
+#include "support/state_folder.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::KilledDuring;
+using testing::KillThisProcess;
 using testing::U16;
-
-// Runs step in a child that ends by SIGKILL in the middle of it, as a killed run does; false
-// when the child ended any other way.
-bool KilledDuring(const std::function<void()>& step) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    step();
-    ::_exit(0);
-  }
-  int status = 0;
-  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
-         WTERMSIG(status) == SIGKILL;
-}
-
-void KillThisProcess() { ::raise(SIGKILL); }
 
 std::vector<std::string> Names(const fs::path& folder) {
   std::vector<std::string> names;
@@ -55,26 +37,10 @@ std::vector<std::string> Names(const fs::path& folder) {
 // Each test notes its steps in a state folder of its own.
 class IntentTest : public ::testing::Test {
  protected:
-  IntentTest() {
-    if (const char* old = std::getenv("XDG_STATE_HOME")) previous_ = old;
-    ::setenv("XDG_STATE_HOME", state_.path().c_str(), 1);
-  }
-  ~IntentTest() override {
-    if (previous_) {
-      ::setenv("XDG_STATE_HOME", previous_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_STATE_HOME");
-    }
-  }
+  std::vector<std::string> Notes() const { return state_.NoteNames(); }
 
-  std::vector<std::string> Notes() const {
-    return fs::exists(state_ / "stampwise") ? Names(state_ / "stampwise")
-                                            : std::vector<std::string>{};
-  }
-
-  testing::TempDir state_;
+  testing::ScopedStateFolder state_;
   testing::TempDir dir_;
-  std::optional<std::string> previous_;
 };
 
 TEST(IntentRecord, EveryByteOfAValueSurvivesTheNote) {
@@ -89,6 +55,11 @@ TEST(IntentRecord, EveryByteOfAValueSurvivesTheNote) {
         text + "folder %G1\n", text + "novalue\n"}) {
     EXPECT_FALSE(DecodeIntent(damaged).has_value()) << damaged;
   }
+  // Bytes of the note's own follow a blank line, and are no fields.
+  const std::string carrying = text + "\n" + std::string("\n\0kind x\n", 9);
+  EXPECT_EQ(DecodeIntent(carrying), record);
+  EXPECT_EQ(IntentPayloadOffset(carrying), text.size() + 1);
+  EXPECT_EQ(IntentPayloadOffset(text), text.size());
 }
 
 TEST_F(IntentTest, AHeldNoteIsLeftAloneAndADroppedOneIsGone) {
