@@ -11,7 +11,7 @@
 #include "platform/posix/test_hooks.h"
 #include "platform/text.h"
 #include "posix_test_support.h"
-#include "support/killed_child.h"
+#include "support/child_process.h"
 #include "support/ntfs_volume.h"
 #include "support/state_folder.h"
 #include "support/temp_dir.h"

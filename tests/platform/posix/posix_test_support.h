@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/scratch_mount.h"
 
 namespace stampwise::testing {
@@ -34,13 +35,5 @@ class ScopedTimeZone {
  private:
   std::optional<std::string> previous_;
 };
-
-// Runs check in a forked child, so that what it changes in the process stays there; its result
-// comes back (nullopt when the child could not run it).
-std::optional<bool> RunInChild(const std::function<bool()>& check);
-
-// Runs check in a forked child under the user "nobody"; its result comes back. Nullopt when
-// this process cannot change user (it does not run as root).
-std::optional<bool> RunAsNobody(const std::function<bool()>& check);
 
 }  // namespace stampwise::testing
