@@ -28,6 +28,8 @@ using EInvalidXMPPacket = ExifErrorOf<struct InvalidXmpPacketKind>;
 using ENoExifFileOpenError = ExifErrorOf<struct NoFileOpenKind>;
 using EUnsupportedGraphicFormat = ExifErrorOf<struct UnsupportedFormatKind>;
 using EThumbnailTooLarge = ExifErrorOf<struct ThumbnailTooLargeKind>;
+// The Exif block could not be read whole, so that a rewrite would drop what was not read.
+using EDamagedExifBlock = ExifErrorOf<struct DamagedExifBlockKind>;
 // A JPEG segment cannot hold the data a write would put into it.
 using ESegmentTooLarge = ExifErrorOf<struct SegmentTooLargeKind>;
 // The file could not be read, written or replaced; code() is the system's reason, when it gave

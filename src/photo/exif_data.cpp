@@ -16,6 +16,10 @@ namespace {
 // Directories after IFD1 are not read.
 constexpr std::size_t kMainChainDirectories = 2;
 
+// Load errors that mean entries were not read at all: the directory was not found, or its
+// entries ran past the block. A malformed entry alone is kept as a placeholder.
+constexpr TMetadataLoadErrors kEntriesLost = leBadOffset | leBadTagCount;
+
 const TTiffTagInfo* FindEntry(const TFoundTiffDirectory& directory, std::uint16_t id) {
   for (const TTiffTagInfo& entry : directory.Entries) {
     if (entry.ID == id) return &entry;
@@ -69,6 +73,7 @@ void TCustomExifData::Clear() {
   xmp_.Clear();
   thumbnail_.clear();
   thumbnail_strips_.clear();
+  exif_block_damaged_ = false;
   iptc_.clear();
   tiff_source_.clear();
   tiff_base_ = 0;
@@ -134,6 +139,9 @@ void TCustomExifData::LoadTiff(std::span<const std::uint8_t> stream, std::size_t
   const std::vector<TFoundTiffDirectory> chain = parser.MainChain(kMainChainDirectories);
   if (chain.empty()) return;
   const TFoundTiffDirectory& ifd0 = chain.front();
+  for (const TFoundTiffDirectory& directory : chain) {
+    if (directory.LoadErrors & kEntriesLost) exif_block_damaged_ = true;
+  }
   sections_[esGeneral]->Load(parser, ifd0);
   if (const TTiffTagInfo* iptc = FindEntry(ifd0, kTagIptc)) iptc_ = parser.ReadValue(*iptc);
   if (const TTiffTagInfo* xmp = FindEntry(ifd0, kTagXmp); xmp && !found_xmp_) {
@@ -149,7 +157,12 @@ void TCustomExifData::LoadTiff(std::span<const std::uint8_t> stream, std::size_t
     const TTiffTagInfo* entry = FindEntry(parent, pointer);
     if (!entry) return std::nullopt;
     auto directory = parser.OpenSubDirectory(*entry);
-    if (directory) sections_[kind]->Load(parser, *directory);
+    if (directory) {
+      sections_[kind]->Load(parser, *directory);
+      if (directory->LoadErrors & kEntriesLost) exif_block_damaged_ = true;
+    } else if (IsSubDirectoryPointer(*entry)) {
+      exif_block_damaged_ = true;  // refused as too damaged to trust
+    }
     return directory;
   };
   if (const auto details = load_sub(ifd0, kTagExifPointer, esDetails)) {

@@ -54,6 +54,9 @@ class TCustomExifData {
   const std::vector<std::uint8_t>& IPTC() const { return iptc_; }
   // No tag in any section and no thumbnail of either kind.
   bool Empty() const;
+  // The Exif block had a directory that could not be read whole (not found, entries past the
+  // block's end, a sub-directory too damaged to open): a rewrite would lose what was not read.
+  bool ExifBlockDamaged() const { return exif_block_damaged_; }
 
   bool EnforceASCII = true;
   bool AlwaysWritePreciseTimes = false;
@@ -95,6 +98,7 @@ class TCustomExifData {
   TXMPPacket xmp_;
   std::vector<std::uint8_t> thumbnail_;
   TiffStrips thumbnail_strips_;
+  bool exif_block_damaged_ = false;
   std::vector<std::uint8_t> iptc_;
   // The TIFF structure as loaded, for the maker note that is parsed on first use.
   std::vector<std::uint8_t> tiff_source_;

@@ -67,6 +67,12 @@ void TExifData::SaveToGraphic(platform::File& file) {
 std::vector<std::uint8_t> TExifData::RewriteGraphic(std::span<const std::uint8_t> source) {
   if (HasJpegHeader(source)) {
     if (!WalkSegmentChain(source).complete) throw EInvalidJPEGHeader(kMsgJpegImageDataMissing);
+    // Rebuilt from what was read, the block would lose the rest, and a later Exif block that
+    // no reader saw could come to the front.
+    if (ExifBlockDamaged()) {
+      throw EDamagedExifBlock(
+          "The Exif block cannot be read whole: a rewrite would lose part of it");
+    }
     RefreshImageSize(source);
     return ReassembleJpeg(source);
   }
@@ -101,6 +107,7 @@ std::vector<std::uint8_t> TExifData::ReassembleJpeg(std::span<const std::uint8_t
   std::vector<std::pair<std::size_t, std::size_t>> left_out;
   bool exif_noted = false;
   bool xmp_noted = false;
+  bool later_exif = false;
   while (const auto segment = walk.Next()) {
     if (segment->MarkerNum == kMarkerAPP0) {
       out.insert(out.end(), source.begin() + static_cast<std::ptrdiff_t>(segment->Offset),
@@ -110,9 +117,14 @@ std::vector<std::uint8_t> TExifData::ReassembleJpeg(std::span<const std::uint8_t
     } else if (!xmp_noted && IsXMPBlock(*segment)) {
       xmp_noted = true;
     } else {
+      later_exif = later_exif || IsExifBlock(*segment);
       continue;
     }
     left_out.emplace_back(segment->Offset, segment->End);
+  }
+  // Dropping the block would bring a later one forward that no reader saw.
+  if (Empty() && later_exif) {
+    throw EDamagedExifBlock("The Exif block cannot be dropped: a later one would take its place");
   }
   if (!Empty()) {
     std::vector<std::uint8_t> tiff;

@@ -234,6 +234,20 @@ TEST_F(PhotoDateTest, StripThumbnailThatNoLongerFitsTheSegmentFailsTheWrite) {
   EXPECT_EQ(testing::ReadFile(path_), contents);
 }
 
+// A date the patch cannot take, in a block read in part: the rewrite refuses to drop the rest.
+TEST_F(PhotoDateTest, WriteFailsWhenTheExifBlockCannotBeReadWhole) {
+  TiffComposer tiff;
+  tiff.Ascii(0, kTagDateTime, "2004:01:01 00:00:00", false);
+  tiff.DeclareCount(0, 40);
+  const Bytes contents = testing::MakeJpeg({testing::ExifSegment(tiff.Build())});
+  TCurrent item = ItemWith(contents);
+  ReadPhotoDate(item);
+  ASSERT_TRUE(item.HasExif);
+  item.Photo = At(2021, 7, 4, 9, 15, 0);
+  EXPECT_FALSE(WriteDate(item));
+  EXPECT_EQ(testing::ReadFile(path_), contents);
+}
+
 TEST_F(PhotoDateTest, WriteFailsForContentThatIsNoJpeg) {
   const Bytes png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
   TCurrent item = ItemWith(png);

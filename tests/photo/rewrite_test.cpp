@@ -351,6 +351,71 @@ TEST(Rewrite, EmptyContainerDropsTheExifBlock) {
   EXPECT_EQ(Layout(data.RewriteGraphic(source)), std::vector<std::string>{"APP0"});
 }
 
+// Rebuilt from what was read, a block read in part would lose the rest, and a later Exif block
+// that no reader saw would come to the front: the rewrite refuses, and nothing is written.
+TEST(Rewrite, AnExifBlockThatCannotBeReadWholeIsNotRewritten) {
+  const auto camera = [] {
+    TiffComposer tiff;
+    const int exif = tiff.AddDirectory();
+    tiff.Ascii(0, kTagDateTime, "2000:01:01 00:00:00");
+    tiff.Pointer(0, kTagExifPointer, exif);
+    tiff.Ascii(exif, kTagDateTimeOriginal, "2000:01:01 00:00:00");
+    tiff.Ascii(exif, 0xA420, "hidden");
+    return tiff;
+  };
+  const Bytes hidden = ExifSegment(camera().Build());
+  const struct {
+    const char* name;
+    Bytes first;
+  } cases[] = {
+      {"entries past the block's end",
+       [&] {
+         TiffComposer tiff = camera();
+         tiff.DeclareCount(0, 40);
+         return ExifSegment(tiff.Build());
+       }()},
+      {"IFD0 outside the block",
+       [&] {
+         Bytes tiff = camera().Build();
+         tiff[4] = 0xF0;  // the first directory's offset, little-endian
+         return ExifSegment(tiff);
+       }()},
+      {"a sub-directory read in part",
+       [&] {
+         TiffComposer tiff = camera();
+         tiff.DeclareCount(1, 400);
+         return ExifSegment(tiff.Build());
+       }()},
+      {"a sub-directory too damaged to open",
+       [&] {
+         TiffComposer tiff;
+         const int exif = tiff.AddDirectory();
+         tiff.Ascii(0, kTagDateTime, "2000:01:01 00:00:00");
+         tiff.Pointer(0, kTagExifPointer, exif);
+         tiff.Ascii(exif, kTagDateTimeOriginal, "2000:01:01 00:00:00");
+         tiff.DeclareCount(exif, 400);
+         return ExifSegment(tiff.Build());
+       }()},
+      {"an empty block before another",
+       [&] {
+         TiffComposer tiff;
+         return ExifSegment(tiff.Build());
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes source = MakeJpeg({c.first, hidden});
+    TExifData data;
+    ASSERT_TRUE(data.LoadFromStream(source));
+    EXPECT_NE(data.ExifBlockDamaged(), c.name == std::string("an empty block before another"));
+    if (!data.DateTime().MissingOrInvalid()) data.SetDateTime(NewDate());
+    EXPECT_THROW(data.RewriteGraphic(source), EDamagedExifBlock);
+  }
+  // Whole, the first block is rewritten and the second kept behind it, unread.
+  const Bytes source = MakeJpeg({ExifSegment(camera().Build()), hidden});
+  EXPECT_EQ(Layout(Rewrite(source)), (std::vector<std::string>{"APP0", "EXIF", "EXIF"}));
+}
+
 TEST(Rewrite, ThumbnailDirectoryWithoutImageIsNotWritten) {
   TiffComposer tiff;
   const int ifd1 = tiff.AddDirectory();
