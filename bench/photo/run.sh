@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Sets the photo date of 1,000 JPEGs (about 180 KB each, three EXIF dates, a sub-second tag,
-# XMP dates) with stampwise-run, jhead, exiv2 and exiftool, each on fresh copies, and prints
-# the times and their ratios to jhead's.
-#   bench/photo/run.sh [COUNT]        (STAMPWISE_RUN names a built stampwise-run)
+# XMP dates) with stampwise-run, jhead, exiv2 and exiftool, each on fresh copies, best of three,
+# and prints the times and their ratios to jhead's. Two sets of photos: XMP packets with the
+# padding writers leave (stampwise-run patches the dates in place), and compact packets without
+# it (the dates grow the packet, which moves the image: stampwise-run writes through its
+# journal).
+#   bench/photo/run.sh [COUNT]        (STAMPWISE_RUN names a built stampwise-run; STAMPWISE_RUN_BEFORE
+#                                      another one, measured in the same run for a comparison)
 set -euo pipefail
 
 count=${1:-1000}
@@ -17,20 +21,27 @@ if [ -z "$run" ]; then
   cmake --build "$root/build-bench" --target stampwise-run -j8 >/dev/null
   run=$root/build-bench/src/app/run/stampwise-run
 fi
+before=${STAMPWISE_RUN_BEFORE:-}
 
-# One photo, copied: the content is the same for every tool.
-convert -size 760x580 plasma:fractal -quality 92 "$work/base.jpg"
-exiftool -q -overwrite_original \
-  -DateTimeOriginal="2019:05:06 07:08:09" -CreateDate="2019:05:06 07:08:09" \
-  -ModifyDate="2019:05:06 07:08:09" -SubSecTimeOriginal=123 \
-  -XMP-exif:DateTimeOriginal="2019:05:06 07:08:09" -XMP-xmp:CreateDate="2019:05:06 07:08:09" \
-  -XMP-tiff:DateTime="2019:05:06 07:08:09" "$work/base.jpg"
-echo "photo: $(stat -c %s "$work/base.jpg") bytes, $count copies per tool"
+# One photo, copied: the content is the same for every tool. Written twice: with the padding
+# exiftool leaves in a packet, and as compact as it writes one.
+convert -size 760x580 plasma:fractal -quality 92 "$work/image.jpg"
+for set in padded tight; do
+  compact=()
+  [ "$set" = tight ] && compact=(-api Compact=NoPadding,NoIndent,NoNewline,Shorthand)
+  cp "$work/image.jpg" "$work/$set.jpg"
+  exiftool -q -overwrite_original "${compact[@]}" \
+    -DateTimeOriginal="2019:05:06 07:08:09" -CreateDate="2019:05:06 07:08:09" \
+    -ModifyDate="2019:05:06 07:08:09" -SubSecTimeOriginal=123 \
+    -XMP-exif:DateTimeOriginal="2019:05:06 07:08:09" -XMP-xmp:CreateDate="2019:05:06 07:08:09" \
+    -XMP-tiff:DateTime="2019:05:06 07:08:09" "$work/$set.jpg"
+done
+echo "photo: $(stat -c %s "$work/padded.jpg") bytes ($(stat -c %s "$work/tight.jpg") with a compact packet), $count copies per tool"
 
 fresh_copies() {
   rm -rf "$work/photos"
   mkdir "$work/photos"
-  for i in $(seq -w 1 "$count"); do cp "$work/base.jpg" "$work/photos/p$i.jpg"; done
+  for i in $(seq -w 1 "$count"); do cp "$work/$1.jpg" "$work/photos/p$i.jpg"; done
   sync
 }
 
@@ -43,25 +54,55 @@ timed() {
   echo "$end - $start" | bc -l
 }
 
-export XDG_CONFIG_HOME=$work/config
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$XDG_CONFIG_HOME"
 date_set=(--set 'File Settings\DateTime=1' --set 'File Settings\PhotoDate=1' --set 'File Settings\PhotoTime=1'
           --set 'File Settings\PhotoValue=2021-07-04 09:15:00')
 for stamp in Created Modified Accessed; do
   date_set+=(--set "File Settings\\${stamp}Date=0" --set "File Settings\\${stamp}Time=0")
 done
+# The name seq -w gives the first copy (no pipe into head: under pipefail, seq's SIGPIPE ends the run).
+first=$work/photos/p$(printf "%0${#count}d" 1).jpg
 
-declare -A seconds
-fresh_copies; seconds[stampwise-run]=$(timed "$run" "${date_set[@]}" "$work"/photos/*.jpg)
-exiv2 -q -g Exif.Photo.DateTimeOriginal -Pv "$work/photos/p$(seq -w 1 "$count" | head -1).jpg" | grep -q 2021:07:04 \
-  || { echo "stampwise-run did not set the date" >&2; exit 1; }
-fresh_copies; seconds[jhead]=$(timed jhead -ts2021:07:04-09:15:00 "$work"/photos/*.jpg)
-fresh_copies; seconds[exiv2]=$(timed exiv2 -M"set Exif.Photo.DateTimeOriginal 2021:07:04 09:15:00" \
-  -M"set Exif.Photo.DateTimeDigitized 2021:07:04 09:15:00" -M"set Exif.Image.DateTime 2021:07:04 09:15:00" \
-  "$work"/photos/*.jpg)
-fresh_copies; seconds[exiftool]=$(timed exiftool -q -overwrite_original -AllDates="2021:07:04 09:15:00" "$work/photos")
+declare -A command
+command[stampwise-run]="$run"
+tools=(stampwise-run)
+if [ -n "$before" ]; then command[before]="$before"; tools+=(before); fi
+tools+=(jhead exiv2 exiftool)
 
-printf '%-14s %10s %14s\n' tool seconds "ratio to jhead"
-for tool in stampwise-run jhead exiv2 exiftool; do
-  printf '%-14s %10.3f %14.2f\n' "$tool" "${seconds[$tool]}" "$(echo "${seconds[$tool]} / ${seconds[jhead]}" | bc -l)"
+# Best of three wall-clock runs of tool over fresh copies of the photo set.
+best_of_three() {
+  local tool=$1 set=$2 best="" seconds
+  for _ in 1 2 3; do
+    fresh_copies "$set"
+    case $tool in
+      stampwise-run | before) seconds=$(timed "${command[$tool]}" "${date_set[@]}" "$work"/photos/*.jpg) ;;
+      jhead) seconds=$(timed jhead -ts2021:07:04-09:15:00 "$work"/photos/*.jpg) ;;
+      exiv2) seconds=$(timed exiv2 -M"set Exif.Photo.DateTimeOriginal 2021:07:04 09:15:00" \
+        -M"set Exif.Photo.DateTimeDigitized 2021:07:04 09:15:00" -M"set Exif.Image.DateTime 2021:07:04 09:15:00" \
+        "$work"/photos/*.jpg) ;;
+      exiftool) seconds=$(timed exiftool -q -overwrite_original -AllDates="2021:07:04 09:15:00" "$work/photos") ;;
+    esac
+    if [ "$tool" = stampwise-run ]; then
+      exiv2 -q -g Exif.Photo.DateTimeOriginal -Pv "$first" | grep -q 2021:07:04 \
+        || { echo "stampwise-run did not set the date" >&2; exit 1; }
+      # The compact packet grew, the padded one did not.
+      if [ "$set" = tight ] && [ "$(stat -c %s "$first")" -le "$(stat -c %s "$work/tight.jpg")" ]; then
+        echo "the compact packet did not grow" >&2; exit 1
+      fi
+    fi
+    if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc -l)" = 1 ]; then best=$seconds; fi
+  done
+  echo "$best"
+}
+
+for set in padded tight; do
+  declare -A seconds=()
+  for tool in "${tools[@]}"; do seconds[$tool]=$(best_of_three "$tool" "$set"); done
+  echo
+  echo "$set XMP packets:"
+  printf '%-14s %10s %14s\n' tool seconds "ratio to jhead"
+  for tool in "${tools[@]}"; do
+    printf '%-14s %10.3f %14.2f\n' "$tool" "${seconds[$tool]}" "$(echo "${seconds[$tool]} / ${seconds[jhead]}" | bc -l)"
+  done
 done

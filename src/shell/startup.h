@@ -29,8 +29,8 @@ class Registry;
 }
 
 // The first step of every start, before anything else: finishes or undoes what an interrupted
-// run left half done (a two-step rename, a temporary file). The text that tells the user what
-// was done; empty when there was nothing to do.
+// run left half done (a two-step rename, a temporary file, a photo written in place). The text
+// that tells the user what was done; empty when there was nothing to do.
 std::u16string RecoverInterruptedSteps();
 
 class StartupSequence {

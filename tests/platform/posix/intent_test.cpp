@@ -73,7 +73,7 @@ TEST_F(IntentTest, AHeldNoteIsLeftAloneAndADroppedOneIsGone) {
   EXPECT_TRUE(Notes().empty());
 }
 
-// A run killed while it writes a temporary file (a report, a rewritten photo) leaves it behind;
+// A run killed while it writes a temporary file (a report, the settings) leaves it behind;
 // the next start removes it and says so.
 TEST_F(IntentTest, ATemporaryFileOfAKilledRunIsRemovedAtTheNextStart) {
   testing::WriteFile(dir_ / "report.txt", "old report");
