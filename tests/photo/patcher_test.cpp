@@ -4,6 +4,7 @@
 #include "photo/errors.h"
 #include "photo/exif_data.h"
 #include "photo/field_types.h"
+#include "platform/journal_test_hooks.h"
 #include "platform/text.h"
 #include "support/temp_dir.h"
 
@@ -275,6 +276,38 @@ TEST_F(XmpPatchTest, GrowingPacketMovesOnlyWhatFollowsIt) {
     EXPECT_EQ(new_layout.XMPSegmentPosition(), old_layout.XMPSegmentPosition());
     EXPECT_EQ(ToMilliseconds(new_layout.DateTimeOriginal()), ToMilliseconds(NewDate()));
   }
+}
+
+// Dates patched where they lie are one write with no journal, so that a kill leaves every date
+// old or every date new; only a packet that grows moves bytes, and writes through the journal.
+TEST_F(XmpPatchTest, OnlyAGrowingPacketGoesThroughTheJournal) {
+  static bool journalled;
+  platform::test_hooks::at_journal_point = [](platform::test_hooks::JournalPoint) {
+    journalled = true;
+  };
+  const struct {
+    const char* name;
+    Bytes photo;
+    bool journalled;
+  } cases[] = {
+      {"no packet", MakeJpeg({ExifSegment(testing::CameraTiff(TEndianness::SmallEndian).Build())}),
+       false},
+      {"a packet with room",
+       Photo(XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"", "", 100)), false},
+      {"a packet without room", Photo(XmpPacket("exif:DateTimeOriginal=\"2019-01-01T10:00:00\"")),
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    journalled = false;
+    Put(c.photo);
+    PatchDates();
+    EXPECT_EQ(journalled, c.journalled);
+    TExifData data;
+    data.LoadFromStream(Contents());
+    EXPECT_EQ(ToMilliseconds(data.DateTimeOriginal()), ToMilliseconds(NewDate()));
+  }
+  platform::test_hooks::at_journal_point = nullptr;
 }
 
 TEST_F(XmpPatchTest, BrokenPacketFailsThePatchAndLeavesTheFile) {
