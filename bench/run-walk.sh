@@ -2,18 +2,14 @@
 # A simulated run over 100,000 files in 1,000 folders against find printing the same stamps.
 # Goal: ratio at most 2.0, peak memory flat in the number of items.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+source "$here/runs.sh"
 
 big="$work/tree-100k"
 small="$work/tree-10k"
 "$here/make-tree.sh" "$big" 1000 100
 "$here/make-tree.sh" "$small" 100 100
 
-simulate=(--simulate --set 'Folder Settings\SubDir=1'
-          --set 'File Settings\DateTime=1' --set 'Folder Settings\DateTime=1'
-          --set 'File Settings\ModifiedValue=2010-10-10 10:10:10'
-          --set 'Folder Settings\ModifiedValue=2010-10-10 10:10:10')
-
-measure find find "$big" -printf '%p %T@ %A@ %C@ %m\n'
+measure find find "$big" "${find_stamps[@]}"
 measure run "$binary" "${simulate[@]}" "$big"
 measure run_small "$binary" "${simulate[@]}" "$small"
 
