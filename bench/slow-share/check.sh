@@ -4,12 +4,17 @@
 # touch, chmod, mv and setfattr, must end the same, with the same log and the same file-system
 # calls giving the same outcomes. A call that fails only through the share (a rename flag or an
 # xattr not passed on) would make the benchmark time other work than on the disk.
-# Usage: check.sh SLOW_SHARE STAMPWISE_RUN; exits 77 where FUSE cannot be mounted.
+# Usage: check.sh SLOW_SHARE STAMPWISE_RUN; exits 77 where FUSE cannot be mounted; KEEP=1
+# keeps its work folder.
 set -euo pipefail
 slow_share=$1
 run=$2
 if [ ! -c /dev/fuse ] || ! command -v fusermount3 >/dev/null; then
   echo "skipped: no FUSE here"
+  exit 77
+fi
+if ! strace -qq -o /dev/null true 2>/dev/null; then
+  echo "skipped: strace cannot trace here"
   exit 77
 fi
 work=$(mktemp -d)
