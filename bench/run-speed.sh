@@ -6,6 +6,8 @@
 # 0.3 for the simulation and the restamp.
 #   bench/run-speed.sh   SHARE_FOLDERS: folders of 100 files read through the share (100);
 #                        SHARE_DELAY_MS: delay of every request of the share (0.5)
+#                        STAMPWISE_THREADS: passed on to stampwise-run, for its pool; the
+#                        threads printed are counted from a run, not taken from it
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 source "$here/runs.sh"
 source "$here/share.sh"
@@ -69,7 +71,8 @@ row() {
 }
 
 echo "best of three; delayed share: ${share_delay_ms} ms a request, nothing kept by the kernel"
-echo "stampwise-run threads: $threads_local locally, $threads_share through the share"
+echo "stampwise-run threads: $threads_local locally, $threads_share through the share" \
+  "(STAMPWISE_THREADS ${STAMPWISE_THREADS:-not set})"
 echo "1,000 stats through the share: one at a time ${stat_serial_seconds} s, 16 at once ${stat_parallel_seconds} s"
 echo "load average before: $load_before; after: $load_after"
 printf '%-34s %-6s %8s %11s %11s %6s %6s %9s\n' work place items "other tool" stampwise ratio goal \
