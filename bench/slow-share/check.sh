@@ -2,8 +2,8 @@
 # Checks the share against the plain disk: two copies of one tree, one changed directly and one
 # through the share, by stampwise-run (a restamp; attributes and upper-case names) and by find,
 # touch, chmod, mv and setfattr, must end the same, with the same log and the same file-system
-# calls giving the same outcomes. A call that fails only through the share (a rename flag or an
-# xattr not passed on) would make the benchmark time other work than on the disk.
+# calls failing. A call that fails only through the share (a rename flag or an xattr not passed
+# on) would make the benchmark time other work than on the disk.
 # Usage: check.sh SLOW_SHARE STAMPWISE_RUN; exits 77 where FUSE cannot be mounted; KEEP=1
 # keeps its work folder.
 set -euo pipefail
@@ -45,10 +45,11 @@ file_calls='statx|openat|newfstatat|getdents64|syscall_0x1d0|getxattrat|[lf]?get
 file_calls+='|[lf]?setxattr|[lf]?removexattr|utimensat|fchmod|fchmodat|renameat2?|rename|unlinkat'
 file_calls+='|readlinkat|readlink|flock|fsync|ftruncate|statfs|fstatfs'
 
-# The file-system calls of a run, by name and outcome (an errno name or "ok").
-outcomes() {
+# The file-system calls of a run that failed, by name and errno. The calls that succeed may
+# differ, as the created time the disk shows and the share cannot steers some of them.
+failures() {
   sed -E 's/^[0-9]+ +//' "$1" | grep -E "^($file_calls)\(" |
-    sed -E 's/^([a-z0-9_]+)\(.*\) += (-1 (E[A-Z0-9]+))?.*$/\1 \3/; s/ $/ ok/' | sort | uniq -c
+    sed -n -E 's/^([a-z0-9_]+)\(.*\) += -1 (E[A-Z0-9]+).*$/\1 \2/p' | sort | uniq -c
 }
 
 change() {
@@ -62,7 +63,7 @@ change() {
     local -n settings=$step
     strace -f -qq -o "$work/$side.$step.trace" "$run" "${settings[@]}" "$tree" |
       sed -E "s#$tree#TREE#g; s/^(Processing (started|ended):).*/\1/" >"$work/$side.$step.log" || true
-    outcomes "$work/$side.$step.trace" >"$work/$side.$step.calls"
+    failures "$work/$side.$step.trace" >"$work/$side.$step.failures"
   done
   (cd "$tree" && find . \( -type f -printf '%p %y %m %n %s %T@ %A@\n' \) -o -printf '%p %y %m %n %s %T@ %l\n' | sort) >"$work/$side.listing"
   (cd "$tree" && find . | sort | xargs getfattr -h -d -m - --absolute-names 2>/dev/null) \
@@ -85,7 +86,7 @@ change plain "$work/plain"
 change share "$mnt"
 
 failed=0
-for result in restamp.log attributes.log restamp.calls attributes.calls listing xattrs; do
+for result in restamp.log attributes.log restamp.failures attributes.failures listing xattrs; do
   diff -u "$work/plain.$result" "$work/share.$result" || failed=1
 done
 # Stampwise checks identity by device and inode: both must be the source's, one for hard links.
