@@ -8,8 +8,9 @@ work=${BENCH_DIR:-/tmp/stampwise-bench}
 mkdir -p "$work"
 [ -x "$binary" ] || { echo "build stampwise-run first (looked for $binary)" >&2; exit 1; }
 
-# Settings of their own: the user's store is neither read nor written.
-export STAMPWISE_REGISTRY="$work/settings.reg"
+# Settings and a state folder (the recovery journal) of their own: the user's are neither read
+# nor written.
+export STAMPWISE_REGISTRY="$work/settings.reg" XDG_STATE_HOME="$work/state"
 export TZ=UTC LC_ALL=C
 
 # measure NAME COMMAND...: best of three wall-clock times (seconds) and the peak memory (KiB,

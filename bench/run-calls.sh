@@ -7,9 +7,6 @@ source "$here/runs.sh"
 tree="$work/tree-1k"
 "$here/make-tree.sh" "$tree" 10 100
 items=$(find "$tree" | wc -l)
-# The first restamp of a tree also records each item's created time in user.DOSATTRIB; the
-# count is of a later one, as most timed runs are.
-"$binary" "${restamp[@]}" "$tree" >/dev/null || true
 
 # A full trace rather than strace -c, which leaves out the calls it has no name for
 # (getxattrat on strace 6.1); one line per call, named before its "(", unknown ones as

@@ -24,7 +24,7 @@ cleanup() {
   [ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-export STAMPWISE_REGISTRY=$work/settings.reg TZ=UTC LC_ALL=C
+export STAMPWISE_REGISTRY=$work/settings.reg XDG_STATE_HOME=$work/state TZ=UTC LC_ALL=C
 
 original=$work/original
 mkdir -p "$original/docs/deeper" "$original/empty"
@@ -45,11 +45,27 @@ file_calls='statx|openat|newfstatat|getdents64|syscall_0x1d0|getxattrat|[lf]?get
 file_calls+='|[lf]?setxattr|[lf]?removexattr|utimensat|fchmod|fchmodat|renameat2?|rename|unlinkat'
 file_calls+='|readlinkat|readlink|flock|fsync|ftruncate|statfs|fstatfs'
 
-# The file-system calls of a run that failed, by name and errno. The calls that succeed may
-# differ, as the created time the disk shows and the share cannot steers some of them.
+# The file-system calls of a run that failed, by name and errno, but for ENODATA (no such
+# attribute). The calls that succeed, and the attributes looked for, may differ: the created
+# time the disk shows and the share cannot steers some of them.
 failures() {
   sed -E 's/^[0-9]+ +//' "$1" | grep -E "^($file_calls)\(" |
-    sed -n -E 's/^([a-z0-9_]+)\(.*\) += -1 (E[A-Z0-9]+).*$/\1 \2/p' | sort | uniq -c
+    sed -n -E 's/^([a-z0-9_]+)\(.*\) += -1 (E[A-Z0-9]+).*$/\1 \2/p' | grep -v ' ENODATA$' |
+    sort | uniq -c
+}
+
+# Every entry's kind, mode, links, size and times; a file's access time too; a .hidden file
+# without its times, which are when the run wrote it.
+listing() {
+  find . \( -name .hidden -printf '%p %y %m %n %s\n' \) -o \
+    \( -type f -printf '%p %y %m %n %s %T@ %A@\n' \) -o -printf '%p %y %m %n %s %T@ %l\n'
+}
+
+# Every extended attribute of an entry; of user.DOSATTRIB only the attribute bits it opens with,
+# as the created time after them comes from the birth time the share cannot show.
+xattrs() {
+  echo "$1 $(getfattr -h --only-values -n user.DOSATTRIB "$1" 2>/dev/null | tr '\0' '\n' | sed -n 1p)"
+  getfattr -h -d -m - --absolute-names "$1" 2>/dev/null | grep -v -e '^# file' -e '^user.DOSATTRIB=' -e '^$' || true
 }
 
 change() {
@@ -65,15 +81,11 @@ change() {
       sed -E "s#$tree#TREE#g; s/^(Processing (started|ended):).*/\1/" >"$work/$side.$step.log" || true
     failures "$work/$side.$step.trace" >"$work/$side.$step.failures"
   done
-  (cd "$tree" && find . \( -type f -printf '%p %y %m %n %s %T@ %A@\n' \) -o -printf '%p %y %m %n %s %T@ %l\n' | sort) >"$work/$side.listing"
-  (cd "$tree" && find . | sort | xargs getfattr -h -d -m - --absolute-names 2>/dev/null) \
-    >"$work/$side.xattrs"
+  (cd "$tree" && listing | sort) >"$work/$side.listing"
+  (cd "$tree" && find . | sort | while read -r entry; do xattrs "$entry"; done) >"$work/$side.xattrs"
 }
 
 find "$original" -exec touch -h -d '2015-05-05 05:05:05' {} +
-# A first run records each item's created time in user.DOSATTRIB, which the share cannot show
-# (no birth time through libfuse 3.14); from the second run on both sides do the same work.
-"$run" "${restamp[@]}" "$original" >/dev/null
 cp -a "$original" "$work/plain"
 cp -a "$original" "$work/source"
 mkdir "$mnt"
