@@ -29,6 +29,9 @@ class File {
   [[nodiscard]] Result<std::uint64_t> Size() const;
   // The first max_bytes, or all of it when it is shorter.
   [[nodiscard]] Result<std::vector<std::uint8_t>> ReadPrefix(std::size_t max_bytes) const;
+  // Exactly into.size() bytes from offset, wherever the file's position is; fails when the file
+  // ends first.
+  [[nodiscard]] Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;
   // Overwrites bytes that are there in one write, with no journal; never grows the file.
   [[nodiscard]] Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) const;
   // Writes the change over the file itself, so that it stays the same file (its identity, links,

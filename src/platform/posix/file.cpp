@@ -87,6 +87,13 @@ Result<std::vector<std::uint8_t>> File::ReadPrefix(std::size_t max_bytes) const 
   return posix::ReadUpTo(state_->fd.get(), static_cast<std::size_t>(wanted));
 }
 
+Status File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+    return posix::ErrorOf(EINVAL);
+  }
+  return posix::ReadAt(state_->fd.get(), static_cast<off_t>(offset), into);
+}
+
 Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) const {
   const auto size = Size();
   if (!size.ok()) return size.error();

@@ -142,6 +142,10 @@ Result<std::vector<std::uint8_t>> File::ReadPrefix(std::size_t max_bytes) const 
   return ReadFrom(state_->handle.get(), std::min<std::uint64_t>(*size, max_bytes));
 }
 
+Status File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
+  return win32::ReadAt(state_->handle.get(), offset, into);
+}
+
 Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) const {
   const auto size = Size();
   if (!size.ok()) return size.error();
