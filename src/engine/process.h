@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/random_source.h"
 #include "engine/run_state.h"
+#include "engine/xmp_sidecars.h"
 #include "model/records.h"
 #include "platform/file_system.h"
 #include "platform/folder.h"
@@ -65,6 +66,8 @@ class TProcess {
   bool ProcessItem(std::uint32_t& success, std::uint32_t& failed, std::uint32_t& excluded);
 
   ProcessContext context_;
+  // A sidecar that two photos share is written once.
+  SidecarLedger sidecars_;
   // Written files are looked up again only when a folder is redated from its files.
   bool track_written_files_ = false;
 };

@@ -3,18 +3,13 @@
 #include "engine/stamp_conversion.h"
 #include "engine/volume.h"
 #include "model/constants.h"
+#include "photo/photo_format.h"
 #include "platform/paths.h"
-#include "platform/text.h"
 #include "platform/time_zone.h"
 
 namespace stampwise {
 
 namespace {
-
-bool IsJpegExtension(const std::u16string& full_name) {
-  const std::u16string extension = AsciiLower(platform::ExtensionPart(full_name));
-  return extension == u".jpe" || extension == u".jpg" || extension == u".jpeg";
-}
 
 void SetStamp(TDateTime& stamp, platform::FileTime time) {
   if (const auto local = UTCToLocalDT(time)) stamp = *local;
@@ -81,7 +76,7 @@ void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_
   SetStamp(AccessedDT, entry.accessed);
 
   // A link is never a photo: nothing is read through it.
-  if (IsFile && !IsLink && IsJpegExtension(FullName)) {
+  if (IsFile && !IsLink && PhotoFormatOf(platform::ExtensionPart(FullName))) {
     IsPhoto = true;
     HasExif = false;
     ReadPhotoDate(*this);

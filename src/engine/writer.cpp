@@ -71,10 +71,10 @@ class ItemWriter {
 
   // Writes the photo date through one descriptor of the file, which stays the same file, and
   // re-applies the stamps its write disturbed.
-  Status Photo(const TFile& files) {
+  Status Photo(SidecarLedger& sidecars) {
     auto file = folder_.OpenFile(entry_, platform::FileAccess::ReadWrite);
     if (!file.ok()) return file.error();
-    const Status written = WritePhotoDate(item_, files, *file);
+    const Status written = WritePhotoDate(item_, *file, sidecars);
     contents_changed_ = true;
     if (!written.ok()) return written;
     const auto times = item_.ItemTimes();
@@ -118,7 +118,7 @@ class ItemWriter {
   bool renamed_ = false;
 };
 
-Status WriteFileItem(const TCurrent& item, const TFile& files) {
+Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& sidecars) {
   ItemWriter writer(item);
   if (ChangesCompression(item, files.Compress)) {
     writer.MakeWritable();
@@ -129,7 +129,7 @@ Status WriteFileItem(const TCurrent& item, const TFile& files) {
     if (const Status stamped = writer.Stamps(); !stamped.ok()) return writer.Failed(stamped);
   }
   if (item.HasExif && AsksPhotoDateChange(files)) {
-    if (const Status photo = writer.Photo(files); !photo.ok()) return writer.Failed(photo);
+    if (const Status photo = writer.Photo(sidecars); !photo.ok()) return writer.Failed(photo);
   }
   if (const Status renamed = writer.Rename(files.NameList); !renamed.ok()) {
     return writer.Failed(renamed);
@@ -173,9 +173,15 @@ platform::Result<platform::StampWrite> TCurrent::ItemTimes() const {
 }
 
 platform::Status TCurrent::WriteInfo(const TFile& files, const TFolder& folders) {
+  SidecarLedger sidecars;
+  return WriteInfo(files, folders, sidecars);
+}
+
+platform::Status TCurrent::WriteInfo(const TFile& files, const TFolder& folders,
+                                     SidecarLedger& sidecars) {
   if (ReadFailure) return ReadFailure;
   if (!Parent) return std::make_error_code(std::errc::no_such_file_or_directory);
-  return IsFile ? WriteFileItem(*this, files) : WriteFolderItem(*this, folders);
+  return IsFile ? WriteFileItem(*this, files, sidecars) : WriteFolderItem(*this, folders);
 }
 
 }  // namespace stampwise

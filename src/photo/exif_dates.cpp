@@ -4,6 +4,7 @@
 
 #include "photo/exif_data.h"
 #include "photo/field_types.h"
+#include "photo/xmp_dates.h"
 
 namespace stampwise {
 namespace {
@@ -58,13 +59,10 @@ DateTexts FormatDate(TDateTime value) {
   const CalendarTime time = DecodeDateTime(value);
   char main[64];
   char sub_second[16];
-  char xmp[80];
   std::snprintf(main, sizeof main, "%.4d:%.2d:%.2d %.2d:%.2d:%.2d", time.year, time.month, time.day,
                 time.hour, time.minute, time.second);
   std::snprintf(sub_second, sizeof sub_second, "%.3d", time.millisecond);
-  std::snprintf(xmp, sizeof xmp, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3d", time.year, time.month,
-                time.day, time.hour, time.minute, time.second, time.millisecond);
-  DateTexts texts{main, sub_second, xmp};
+  DateTexts texts{main, sub_second, XmpDateText(value)};
   if (value == 0.0) texts.main.assign(19, ' ');
   return texts;
 }

@@ -166,13 +166,33 @@ TVideoDates ReadDates(const TByteSource& file) {
   return dates;
 }
 
-std::vector<std::uint8_t> TimesBytes(const TMovieHeaderTimes& header, std::uint64_t seconds) {
-  const std::size_t width = header.Version == 1 ? 8 : 4;
-  std::vector<std::uint8_t> bytes(2 * width);
+std::vector<std::uint8_t> TimeBytes(std::size_t width, std::uint64_t seconds) {
+  std::vector<std::uint8_t> bytes(width);
   for (std::size_t i = 0; i < width; ++i) {
-    bytes[width - 1 - i] = bytes[2 * width - 1 - i] = static_cast<std::uint8_t>(seconds >> (8 * i));
+    bytes[width - 1 - i] = static_cast<std::uint8_t>(seconds >> (8 * i));
   }
   return bytes;
+}
+
+// A time of 0 is one the writer did not know: it stays unset, as a missing EXIF date stays
+// missing.
+std::uint64_t NewTime(std::uint64_t old_time, std::uint64_t seconds) {
+  return old_time == 0 ? 0 : seconds;
+}
+
+// The header's times that are set: one span when both are, as they lie side by side.
+void AddHeaderSpans(const TMovieHeaderTimes& header, std::uint64_t seconds, TPatchPlan& spans) {
+  const std::size_t width = header.Version == 1 ? 8 : 4;
+  std::vector<std::uint8_t> created = TimeBytes(width, NewTime(header.Created, seconds));
+  const std::vector<std::uint8_t> modified = TimeBytes(width, NewTime(header.Modified, seconds));
+  if (header.Created != 0 && header.Modified != 0) {
+    created.insert(created.end(), modified.begin(), modified.end());
+    spans.push_back({header.Offset, std::move(created)});
+  } else if (header.Created != 0) {
+    spans.push_back({header.Offset, std::move(created)});
+  } else {
+    spans.push_back({header.Offset + width, modified});
+  }
 }
 
 }  // namespace
@@ -215,10 +235,11 @@ TPatchOutcome PlanQuickTimeDates(const TByteSource& file, const TVideoDate& date
     if (!seconds) throw EDateOutOfRange("A movie cannot hold a date before 1904");
     TPatchPlan spans;
     for (const TMovieHeaderTimes& header : dates.Headers) {
+      if (header.Created == 0 && header.Modified == 0) continue;
       if (header.Version == 0 && *seconds > kLatestVersion0Time) {
         throw EDateOutOfRange("A version-0 movie header cannot hold a date after 2040-02-06");
       }
-      spans.push_back({header.Offset, TimesBytes(header, *seconds)});
+      AddHeaderSpans(header, *seconds, spans);
     }
     std::vector<std::string> texts;
     for (const TQuickTimeDateText& text : dates.Texts) {
@@ -235,10 +256,11 @@ TPatchOutcome PlanQuickTimeDates(const TByteSource& file, const TVideoDate& date
     const TVideoDates after = ReadDates(TPatchedSource(file, plan));
     const bool kept =
         after.Headers.size() == dates.Headers.size() &&
-        std::all_of(after.Headers.begin(), after.Headers.end(),
-                    [&](const TMovieHeaderTimes& header) {
-                      return header.Created == *seconds && header.Modified == *seconds;
-                    }) &&
+        std::equal(after.Headers.begin(), after.Headers.end(), dates.Headers.begin(),
+                   [&](const TMovieHeaderTimes& header, const TMovieHeaderTimes& before) {
+                     return header.Created == NewTime(before.Created, *seconds) &&
+                            header.Modified == NewTime(before.Modified, *seconds);
+                   }) &&
         std::equal(after.Texts.begin(), after.Texts.end(), texts.begin(), texts.end(),
                    [](const TQuickTimeDateText& text, const std::string& expected) {
                      return text.Text == expected;

@@ -77,7 +77,8 @@ struct TVideoDate {
 
 [[nodiscard]] TFormatOutcome<TVideoDates> ReadQuickTimeDates(const TByteSource& file);
 
-// Every header time and every date text becomes the new date. A version-0 header and a date
+// Every header time that is set and every date text becomes the new date; a header time of 0
+// (not set) stays 0. A version-0 header and a date
 // after 2040-02-06 06:28:15 UTC fail as out of range; so does a date before 1904.
 [[nodiscard]] TPatchOutcome PlanQuickTimeDates(const TByteSource& file, const TVideoDate& date);
 

@@ -1,5 +1,6 @@
 #include "photo/xmp_dates.h"
 
+#include <cstdio>
 #include <string>
 
 #include "photo/errors.h"
@@ -29,6 +30,14 @@ std::optional<TIsoDateText> FirstDate(const platform::XmlDocument& document,
 }
 
 }  // namespace
+
+std::string XmpDateText(TDateTime value) {
+  const CalendarTime time = DecodeDateTime(value);
+  char text[80];
+  std::snprintf(text, sizeof text, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%.3d", time.year, time.month,
+                time.day, time.hour, time.minute, time.second, time.millisecond);
+  return text;
+}
 
 TXmpFacts XmpFactsOf(std::span<const std::uint8_t> packet) {
   TXmpFacts facts;

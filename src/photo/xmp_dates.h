@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "photo/iso_date_text.h"
@@ -25,6 +26,9 @@ struct TXmpFacts {
   bool Parsed = false;  // and it is well-formed XML
   TXmpDates Dates;
 };
+
+// A date as the mirror writes it into an XMP property: 2021-07-04T09:15:00.005, without a zone.
+[[nodiscard]] std::string XmpDateText(TDateTime value);
 
 [[nodiscard]] TXmpFacts XmpFactsOf(std::span<const std::uint8_t> packet);
 

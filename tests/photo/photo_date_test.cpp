@@ -60,7 +60,8 @@ class PhotoDateTest : public ::testing::Test {
     entry.name = platform::NamePart(item.NameAsRead);
     entry.identity = item.Identity;
     auto file = item.Parent->OpenFile(entry, platform::FileAccess::ReadWrite);
-    return file.ok() && WritePhotoDate(item, TFile{}, *file).ok();
+    SidecarLedger sidecars;
+    return file.ok() && WritePhotoDate(item, *file, sidecars).ok();
   }
 
   stampwise::testing::TempDir dir_;

@@ -366,6 +366,41 @@ TEST(QuickTimeDates, ATextOfAnotherFormStaysAsItIs) {
   EXPECT_EQ(plan.Get().size(), 3u);  // the three headers only
 }
 
+// A header time of 0 was never set: it stays 0, as a missing EXIF date stays missing, and a
+// movie whose times are all 0 has nothing to patch.
+TEST(QuickTimeDates, HeaderTimesOfZeroStayUnset) {
+  Bytes file = Movie({});
+  const auto zero_time = [&file](const std::string& box, std::size_t field) {
+    const Bytes type = testing::ToBytes(box);
+    const auto at = std::search(file.begin(), file.end(), type.begin(), type.end());
+    std::fill_n(at + 8 + 4 * static_cast<std::ptrdiff_t>(field), 4, 0);
+  };
+  zero_time("tkhd", 0);
+  zero_time("mdhd", 1);
+  const auto plan = PlanQuickTimeDates(TMemoryByteSource(file), NewDate());
+  ASSERT_TRUE(plan.Ok()) << plan.Failure().Reason;
+  Bytes patched = file;
+  ASSERT_TRUE(ApplyPatchPlan(patched, plan.Get()));
+  const auto read = ReadQuickTimeDates(TMemoryByteSource(patched));
+  ASSERT_TRUE(read.Ok());
+  const std::uint64_t seconds = *UtcToMovieTime(*EncodeDateTime({2021, 7, 4, 7, 15, 0, 0}));
+  ASSERT_EQ(read.Get().Headers.size(), 3u);
+  const std::pair<std::uint64_t, std::uint64_t> expected[] = {
+      {seconds, seconds}, {0, seconds}, {seconds, 0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(read.Get().Headers[i].Created, expected[i].first) << i;
+    EXPECT_EQ(read.Get().Headers[i].Modified, expected[i].second) << i;
+  }
+
+  for (const char* box : {"mvhd", "tkhd", "mdhd"}) {
+    zero_time(box, 0);
+    zero_time(box, 1);
+  }
+  const auto nothing = PlanQuickTimeDates(TMemoryByteSource(file), NewDate());
+  ASSERT_TRUE(nothing.Ok());
+  EXPECT_TRUE(nothing.Get().empty());
+}
+
 const testing::PlanFailureCase kVideoFailures[] = {
     {"moov_cut_short",
      [] {

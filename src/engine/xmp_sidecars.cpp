@@ -1,0 +1,129 @@
+#include "engine/xmp_sidecars.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "photo/errors.h"
+#include "photo/format_failure_code.h"
+#include "platform/contents_change.h"
+#include "platform/paths.h"
+
+namespace stampwise {
+namespace {
+
+// Spellings of the sidecar's extension as writers leave it: Adobe's tools and darktable lower
+// case, some cameras upper case.
+constexpr std::array<std::u16string_view, 2> kSidecarExtensions = {u".xmp", u".XMP"};
+
+// NAME.EXT.xmp first (darktable, digiKam), then NAME.xmp (Adobe's tools, Capture One).
+std::vector<std::u16string> SidecarNames(std::u16string_view photo_name) {
+  const std::u16string extension = platform::ExtensionPart(photo_name);
+  const std::u16string_view stem = photo_name.substr(0, photo_name.size() - extension.size());
+  std::vector<std::u16string> names;
+  for (const std::u16string_view sidecar : kSidecarExtensions) {
+    names.push_back(std::u16string(photo_name) + std::u16string(sidecar));
+  }
+  for (const std::u16string_view sidecar : kSidecarExtensions) {
+    names.push_back(std::u16string(stem) + std::u16string(sidecar));
+  }
+  return names;
+}
+
+platform::Status WriteContents(platform::File& file, std::span<const std::uint8_t> from,
+                               std::span<const std::uint8_t> to,
+                               const platform::StampWrite& stamps) {
+  if (const platform::Status written = file.WriteJournalled(platform::ChangeBetween(from, to));
+      !written.ok()) {
+    return written;
+  }
+  return file.SetTimes(stamps);
+}
+
+}  // namespace
+
+bool SidecarLedger::Contains(const platform::FileIdentity& sidecar) const {
+  return std::find(written_.begin(), written_.end(), sidecar) != written_.end();
+}
+
+void SidecarLedger::Add(const platform::FileIdentity& sidecar) {
+  if (!Contains(sidecar)) written_.push_back(sidecar);
+}
+
+std::vector<platform::DirectoryEntry> FindSidecars(const platform::Folder& folder,
+                                                   std::u16string_view photo_name,
+                                                   const SidecarLedger& ledger) {
+  std::vector<platform::DirectoryEntry> found;
+  for (const std::u16string& name : SidecarNames(photo_name)) {
+    const auto entry = folder.Describe(name);
+    // A link is never followed, and never a sidecar of its own: it carries no packet.
+    if (!entry.ok() || entry->is_link || (entry->attributes & platform::kAttrDirectory) != 0) {
+      continue;
+    }
+    // A volume that folds case finds one file under both spellings.
+    const bool seen = std::any_of(found.begin(), found.end(), [&](const auto& other) {
+      return other.identity == entry->identity;
+    });
+    if (!seen && !ledger.Contains(entry->identity)) found.push_back(*entry);
+  }
+  return found;
+}
+
+platform::Result<SidecarWrites> SidecarWrites::Prepare(
+    const platform::Folder& folder, const std::vector<platform::DirectoryEntry>& sidecars,
+    const TMirroredDates& dates, TDateTimeTagValue date) {
+  SidecarWrites writes;
+  for (const platform::DirectoryEntry& entry : sidecars) {
+    auto file = folder.OpenFile(entry, platform::FileAccess::ReadWrite);
+    if (!file.ok()) return file.error();
+    const auto described = file->Describe();
+    if (!described.ok()) return described.error();
+    auto before = file->ReadPrefix(platform::kMaxUserFileSize + 1);
+    if (!before.ok()) return before.error();
+    if (before->size() > platform::kMaxUserFileSize) return platform::FileError::TooLarge;
+    std::optional<std::vector<std::uint8_t>> after;
+    try {
+      after = SidecarWithDates(*before, dates, date);
+    } catch (const ExifError&) {
+      return SidecarDamagedCode();
+    }
+    if (!after) continue;
+    platform::StampWrite stamps;
+    stamps.accessed = described->accessed;
+    stamps.modified = described->modified;
+    writes.sidecars_.push_back(
+        {std::move(*file), std::move(*before), std::move(*after), stamps, false});
+  }
+  return writes;
+}
+
+platform::Status SidecarWrites::Write() {
+  for (Sidecar& sidecar : sidecars_) {
+    platform::Status status =
+        sidecar.file.WriteJournalled(platform::ChangeBetween(sidecar.before, sidecar.after));
+    if (status.ok()) {
+      sidecar.written = true;
+      status = sidecar.file.SetTimes(sidecar.stamps);
+    }
+    if (!status.ok()) {
+      PutBack();
+      return status;
+    }
+  }
+  return {};
+}
+
+void SidecarWrites::PutBack() {
+  for (Sidecar& sidecar : sidecars_) {
+    if (!sidecar.written) continue;
+    // A sidecar that cannot be put back keeps the photo's new date: the item has failed already.
+    (void)WriteContents(sidecar.file, sidecar.after, sidecar.before, sidecar.stamps);
+    sidecar.written = false;
+  }
+}
+
+void SidecarWrites::RecordIn(SidecarLedger& ledger) const {
+  for (const Sidecar& sidecar : sidecars_) ledger.Add(sidecar.file.Identity());
+}
+
+}  // namespace stampwise

@@ -1,0 +1,60 @@
+#pragma once
+// The XMP sidecar files of a photo (NAME.EXT.xmp and NAME.xmp beside it, either spelled .xmp or
+// .XMP): part of the photo's item when its date is written. They are found through the photo's
+// folder, never by a path, and each is written once per run, even when two photos share it.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "photo/date_time_tag_value.h"
+#include "photo/xmp_sidecar.h"
+#include "platform/file.h"
+#include "platform/folder.h"
+#include "platform/status.h"
+
+namespace stampwise {
+
+// The sidecars a run has written.
+class SidecarLedger {
+ public:
+  [[nodiscard]] bool Contains(const platform::FileIdentity& sidecar) const;
+  void Add(const platform::FileIdentity& sidecar);
+
+ private:
+  std::vector<platform::FileIdentity> written_;
+};
+
+// The regular files beside the photo named photo_name that are its sidecars, each once, and none
+// the ledger holds.
+[[nodiscard]] std::vector<platform::DirectoryEntry> FindSidecars(const platform::Folder& folder,
+                                                                 std::u16string_view photo_name,
+                                                                 const SidecarLedger& ledger);
+
+// Sidecars opened and read, their new contents made: nothing is written until Write.
+class SidecarWrites {
+ public:
+  // The reason when one cannot be opened or read, is larger than a packet is read, or does not
+  // parse.
+  [[nodiscard]] static platform::Result<SidecarWrites> Prepare(
+      const platform::Folder& folder, const std::vector<platform::DirectoryEntry>& sidecars,
+      const TMirroredDates& dates, TDateTimeTagValue date);
+
+  // Writes each through the recovery journal (a sidecar may grow) and gives it back the stamps
+  // it had; when one fails, those written before are put back and its reason returned.
+  [[nodiscard]] platform::Status Write();
+  // Puts back what Write wrote, when the photo itself could not be written.
+  void PutBack();
+  void RecordIn(SidecarLedger& ledger) const;
+
+ private:
+  struct Sidecar {
+    platform::File file;
+    std::vector<std::uint8_t> before;
+    std::vector<std::uint8_t> after;
+    platform::StampWrite stamps;
+    bool written = false;
+  };
+  std::vector<Sidecar> sidecars_;
+};
+
+}  // namespace stampwise
