@@ -18,19 +18,6 @@ const TTiffTagInfo* FirstEntry(const TFoundTiffDirectory& directory, std::uint16
   return nullptr;
 }
 
-// The SHORT or LONG numbers of an entry, read in the machine's byte order.
-std::vector<std::uint64_t> ReadNumbers(const TTiffParser& parser, const TTiffTagInfo& entry) {
-  const std::vector<std::uint8_t> value = parser.ReadValue(entry);
-  const std::size_t width = entry.DataType == kTiffShort ? 2 : 4;
-  std::vector<std::uint64_t> numbers;
-  numbers.reserve(value.size() / width);
-  for (std::size_t at = 0; at + width <= value.size(); at += width) {
-    const auto bytes = std::span(value).subspan(at, width);
-    numbers.push_back(width == 2 ? ReadU16(bytes, MachineOrder()) : ReadU32(bytes, MachineOrder()));
-  }
-  return numbers;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> FindJpegThumbnail(const TTiffParser& parser,
@@ -72,8 +59,8 @@ TiffStrips FindThumbnailStrips(const TTiffParser& parser, const TFoundTiffDirect
       offsets_entry->ElementCount != counts_entry->ElementCount) {
     return {};
   }
-  const std::vector<std::uint64_t> offsets = ReadNumbers(parser, *offsets_entry);
-  const std::vector<std::uint64_t> counts = ReadNumbers(parser, *counts_entry);
+  const std::vector<std::uint64_t> offsets = ReadTiffNumbers(parser, *offsets_entry);
+  const std::vector<std::uint64_t> counts = ReadTiffNumbers(parser, *counts_entry);
   const std::span<const std::uint8_t> stream = parser.Stream();
   TiffStrips strips;
   strips.reserve(offsets.size());

@@ -3,6 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "photo/errors.h"
+#include "photo/exif_tag.h"
+
 namespace stampwise {
 namespace {
 
@@ -36,6 +39,41 @@ TTiffParser OpenTiffFile(const TByteSource& file) {
   return TTiffParser(file, 0, *magic);
 }
 
+constexpr std::uint16_t kTagTileOffsets = 324;
+constexpr std::uint16_t kTagTileByteCounts = 325;
+// Directories of the main chain looked at for their image data: raw files have two or three.
+constexpr std::size_t kMaxImageDirectories = 16;
+
+// The strips and tiles of the main chain's directories must lie inside the file, and no patch
+// may touch them: a file cut short, or a date whose bytes the image data claims, is damaged.
+void CheckImageData(const TTiffParser& parser, std::uint64_t file_size, const TPatchPlan& plan) {
+  const auto numbers = [&](const TFoundTiffDirectory& directory, std::uint16_t id) {
+    for (const TTiffTagInfo& entry : directory.Entries) {
+      if (entry.ID == id) return ReadTiffNumbers(parser, entry);
+    }
+    return std::vector<std::uint64_t>();
+  };
+  const std::pair<std::uint16_t, std::uint16_t> kinds[] = {{kTagStripOffsets, kTagStripByteCounts},
+                                                           {kTagTileOffsets, kTagTileByteCounts}};
+  for (const TFoundTiffDirectory& directory : parser.MainChain(kMaxImageDirectories)) {
+    for (const auto& [offsets_id, counts_id] : kinds) {
+      const std::vector<std::uint64_t> offsets = numbers(directory, offsets_id);
+      const std::vector<std::uint64_t> counts = numbers(directory, counts_id);
+      for (std::size_t i = 0; i < offsets.size() && i < counts.size(); ++i) {
+        if (offsets[i] > file_size || counts[i] > file_size - offsets[i]) {
+          throw EDamagedContainer("The image data runs past the end of the file");
+        }
+        for (const TPatchSpan& span : plan) {
+          if (span.Offset < offsets[i] + counts[i] &&
+              offsets[i] < span.Offset + span.Bytes.size()) {
+            throw EDamagedContainer("A date lies in the image data");
+          }
+        }
+      }
+    }
+  }
+}
+
 TImageDates ReadDates(const TByteSource& file) {
   const TTiffParser parser = OpenTiffFile(file);
   TExifBlockDates block(parser);
@@ -62,7 +100,9 @@ TPatchOutcome PlanTiffFileDates(const TByteSource& file, TDateTimeTagValue date)
     if (xmp && block.XMPPacket().Changed()) {
       spans.push_back({xmp->Offset, PacketTextForRoom(block.XMPPacket(), xmp->Packet.size())});
     }
-    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
+    TPatchPlan plan = CheckedImagePlan(file, std::move(spans), date, ReadDates);
+    CheckImageData(parser, file.Size(), plan);
+    return plan;
   });
 }
 

@@ -176,4 +176,16 @@ std::vector<std::uint8_t> TTiffParser::ReadValue(const TTiffTagInfo& entry) cons
   return value;
 }
 
+std::vector<std::uint64_t> ReadTiffNumbers(const TTiffParser& parser, const TTiffTagInfo& entry) {
+  const std::vector<std::uint8_t> value = parser.ReadValue(entry);
+  const std::size_t width = entry.DataType == kTiffShort ? 2 : 4;
+  std::vector<std::uint64_t> numbers;
+  numbers.reserve(value.size() / width);
+  for (std::size_t at = 0; at + width <= value.size(); at += width) {
+    const auto bytes = std::span(value).subspan(at, width);
+    numbers.push_back(width == 2 ? ReadU16(bytes, MachineOrder()) : ReadU32(bytes, MachineOrder()));
+  }
+  return numbers;
+}
+
 }  // namespace stampwise

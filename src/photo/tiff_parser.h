@@ -88,4 +88,8 @@ class TTiffParser {
 // A pointer entry: one element of type IFD, or of type LONG for a tag whose LONG is an offset.
 bool IsSubDirectoryPointer(const TTiffTagInfo& entry);
 
+// The SHORT or LONG numbers of an entry, in the machine's byte order; empty for a malformed one.
+[[nodiscard]] std::vector<std::uint64_t> ReadTiffNumbers(const TTiffParser& parser,
+                                                         const TTiffTagInfo& entry);
+
 }  // namespace stampwise

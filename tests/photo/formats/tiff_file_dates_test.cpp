@@ -164,6 +164,27 @@ const testing::PlanFailureCase kFailingCases[] = {
        return tiff.Build();
      },
      TFormatFailureKind::Damaged},
+    // The image data of a file cut short, or one that claims the bytes of a date.
+    {"strips_past_the_end",
+     [] {
+       TiffComposer tiff;
+       tiff.Long(0, kTagStripOffsets, 8);
+       tiff.Long(0, kTagStripByteCounts, 1u << 20);
+       return WithDates(tiff, true);
+     },
+     TFormatFailureKind::Damaged},
+    {"a_date_in_the_strip",
+     [] {
+       const auto build = [](std::uint32_t count) {
+         TiffComposer tiff;
+         tiff.Long(0, kTagStripOffsets, 0);
+         tiff.Long(0, kTagStripByteCounts, count);
+         return WithDates(tiff, true);
+       };
+       // The strip covers the whole file, the dates among it.
+       return build(static_cast<std::uint32_t>(build(0).size()));
+     },
+     TFormatFailureKind::Damaged},
     {"bad_xmp_packet",
      [] {
        TiffComposer tiff;
