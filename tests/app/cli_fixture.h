@@ -57,8 +57,8 @@ class CliTest : public ::testing::Test {
   }
 
   Outcome Run(const std::vector<std::string>& arguments) {
-    std::string command = "cd " + Quoted(dir_.path().string()) +
-                          " && env TZ=UTC LC_ALL=C STAMPWISE_REGISTRY=" + Quoted(store_.string()) +
+    std::string command = "cd " + Quoted(dir_.path().string()) + " && env TZ=" + zone_ +
+                          " LC_ALL=C STAMPWISE_REGISTRY=" + Quoted(store_.string()) +
                           " XDG_CONFIG_HOME=" + Quoted((dir_ / "config").string()) +
                           " XDG_STATE_HOME=" + Quoted((dir_ / "state").string()) + " " +
                           Quoted(STAMPWISE_RUN_BINARY);
@@ -86,6 +86,7 @@ class CliTest : public ::testing::Test {
 
   TempDir dir_;
   std::filesystem::path store_;
+  std::string zone_ = "UTC";  // the TZ the run has
 };
 
 }  // namespace stampwise::testing

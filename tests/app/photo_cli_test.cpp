@@ -128,7 +128,7 @@ TEST_F(PhotoCliTest, EnteredPhotoValueReplacesEveryPresentExifDateAndNothingElse
       // A missing date is never added.
       {"only original.jpe", "-DateTimeOriginal=2001:02:03 04:05:06", "2011:05:06 07:08:09", "", ""},
       {"only digitized.jpg", "-CreateDate=2001:02:03 04:05:06", "", "2011:05:06 07:08:09", ""},
-      // Not a photo by its name, whatever it holds.
+      // A PNG by its name, whose contents are no PNG: read as none, left as it is.
       {"photo.png", kAllDates, "2001:02:03 04:05:06", "2001:02:03 04:05:06", "2001:02:03 04:05:06"},
   };
   for (const auto& c : cases) {

@@ -10,6 +10,11 @@
 namespace stampwise::testing {
 namespace {
 
+constexpr const char* kExiftoolUtc = "2021:07:04 07:15:00+00:00";
+constexpr const char* kExiftoolZoned = "2021:07:04 09:15:00+02:00";
+constexpr const char* kFfprobeUtc = "2021-07-04T07:15:00.000000Z";
+constexpr const char* kFfprobeZoned = "2021-07-04T09:15:00+0200";
+
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
@@ -194,6 +199,11 @@ TDateTime ToolTestDate() { return *EncodeDateTime({2021, 7, 4, 9, 15, 0, 5}); }
 
 std::map<std::string, std::string> ExpectedImageTimes(
     const std::map<std::string, std::string>& before) {
+  return ExpectedImageTimes(before, {kToolTestExifText, "005", kToolTestXmpText});
+}
+
+std::map<std::string, std::string> ExpectedImageTimes(
+    const std::map<std::string, std::string>& before, const ImageDateTexts& texts) {
   // Each EXIF date with its sub-second tag and the XMP property it is mirrored into: those
   // that were there change where the date was there.
   struct Mirror {
@@ -208,19 +218,44 @@ std::map<std::string, std::string> ExpectedImageTimes(
   std::map<std::string, std::string> expected = before;
   for (const Mirror& mirror : kMirrors) {
     if (!before.count(mirror.exif)) continue;
-    expected[mirror.exif] = kToolTestExifText;
-    if (before.count(mirror.sub_second)) expected[mirror.sub_second] = "005";
-    if (before.count(mirror.xmp)) expected[mirror.xmp] = kToolTestXmpText;
+    expected[mirror.exif] = texts.exif;
+    if (before.count(mirror.sub_second)) expected[mirror.sub_second] = texts.sub_second;
+    if (before.count(mirror.xmp)) expected[mirror.xmp] = texts.xmp;
   }
   for (auto& [key, value] : expected) {
     const std::string group = key.substr(0, key.find(':'));
     const std::string tag = key.substr(key.find(':') + 1);
     if (group == "Composite" && tag.rfind("SubSec", 0) == 0) {
       // The EXIF date, with the sub-seconds where a sub-second tag gave them before.
-      value = value.find('.') == std::string::npos ? kToolTestExifText : kToolTestXmpText;
+      value = value.find('.') == std::string::npos ? texts.exif : texts.xmp;
     }
   }
   return expected;
+}
+
+std::map<std::string, std::string> ExpectedVideoTimes(std::map<std::string, std::string> times) {
+  for (auto& [key, value] : times) {
+    const std::string group = key.substr(0, key.find(':'));
+    if (group == "QuickTime" || group.rfind("Track", 0) == 0) {
+      value = kExiftoolUtc;
+    } else if (group == "Keys" || group == "ItemList" || group == "UserData") {
+      value = kExiftoolZoned;
+    }
+  }
+  return times;
+}
+
+std::map<std::string, std::string> ExpectedVideoTags(std::map<std::string, std::string> tags) {
+  for (auto& [key, value] : tags) {
+    const std::string name = key.substr(key.find(':') + 1);
+    if (name == "creation_time") value = kFfprobeUtc;
+    if (name == "date" || name == "com.apple.quicktime.creationdate") value = kFfprobeZoned;
+  }
+  return tags;
+}
+
+std::string PacketDigests(const std::filesystem::path& file) {
+  return RunTool("ffmpeg -v error -i " + Quoted(file) + " -map 0 -c copy -f framemd5 -");
 }
 
 }  // namespace stampwise::testing

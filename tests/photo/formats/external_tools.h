@@ -64,4 +64,23 @@ inline constexpr const char* kToolTestXmpText = "2021:07:04 09:15:00.005";
 [[nodiscard]] std::map<std::string, std::string> ExpectedImageTimes(
     const std::map<std::string, std::string>& before);
 
+// The same for a date of whole seconds, written as "2021:07:04 09:15:00" with sub-seconds "000".
+struct ImageDateTexts {
+  const char* exif;
+  const char* sub_second;
+  const char* xmp;
+};
+[[nodiscard]] std::map<std::string, std::string> ExpectedImageTimes(
+    const std::map<std::string, std::string>& before, const ImageDateTexts& texts);
+
+// What exiftool (header times in UTC) and ffprobe show of a video once 2021-07-04 09:15:00 at
+// UTC+2 is written: every header time 07:15:00 UTC, every date text 09:15:00+02:00, everything
+// else as it was.
+[[nodiscard]] std::map<std::string, std::string> ExpectedVideoTimes(
+    std::map<std::string, std::string> times);
+[[nodiscard]] std::map<std::string, std::string> ExpectedVideoTags(
+    std::map<std::string, std::string> tags);
+// A digest of every media packet, as ffmpeg reads them.
+[[nodiscard]] std::string PacketDigests(const std::filesystem::path& file);
+
 }  // namespace stampwise::testing

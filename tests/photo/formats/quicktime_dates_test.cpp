@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "composer.h"
 #include "external_tools.h"
 #include "heif_composer.h"
 #include "plan_cases.h"
 #include "support/temp_dir.h"
+#include "wide_boxes.h"
 
 namespace stampwise {
 namespace {
@@ -20,12 +19,8 @@ using testing::Bytes;
 using testing::Quoted;
 using testing::RunTool;
 
-// The new date: 2021-07-04 09:15:00.005 at UTC+2, 07:15:00 UTC.
+// The new date: 2021-07-04 09:15:00.005 at UTC+2, 07:15:00 UTC (testing::ExpectedVideoTimes).
 TVideoDate NewDate() { return {testing::ToolTestDate(), 120}; }
-constexpr const char* kExiftoolUtc = "2021:07:04 07:15:00+00:00";
-constexpr const char* kExiftoolZoned = "2021:07:04 09:15:00+02:00";
-constexpr const char* kFfprobeUtc = "2021-07-04T07:15:00.000000Z";
-constexpr const char* kFfprobeZoned = "2021-07-04T09:15:00+0200";
 
 constexpr const char* kSource =
     "-f lavfi -i color=c=blue:s=16x16:d=0.2 -f lavfi -i sine=f=440:r=8000:d=0.2 -t 0.2 "
@@ -53,34 +48,7 @@ const VideoToolFixture kVideoToolFixtures[] = {
     {"mov_texts_by_exiftool", ".mov", "-f mov", kExiftoolTexts},
 };
 
-// What exiftool shows once NewDate() is written: every header time in UTC, every date text in
-// its zone; everything else as it was.
-std::map<std::string, std::string> ExpectedExiftool(std::map<std::string, std::string> times) {
-  for (auto& [key, value] : times) {
-    const std::string group = key.substr(0, key.find(':'));
-    if (group == "QuickTime" || group.rfind("Track", 0) == 0) {
-      value = kExiftoolUtc;
-    } else if (group == "Keys" || group == "ItemList" || group == "UserData") {
-      value = kExiftoolZoned;
-    }
-  }
-  return times;
-}
-
-std::map<std::string, std::string> ExpectedFfprobe(std::map<std::string, std::string> tags) {
-  for (auto& [key, value] : tags) {
-    const std::string name = key.substr(key.find(':') + 1);
-    if (name == "creation_time") value = kFfprobeUtc;
-    if (name == "date" || name == "com.apple.quicktime.creationdate") value = kFfprobeZoned;
-  }
-  return tags;
-}
-
 bool HaveVideoTools() { return testing::HaveTools({"exiftool", "ffmpeg", "ffprobe"}); }
-
-std::string PacketDigests(const std::filesystem::path& file) {
-  return RunTool("ffmpeg -v error -i " + Quoted(file) + " -map 0 -c copy -f framemd5 -");
-}
 
 class VideoTools : public ::testing::TestWithParam<VideoToolFixture> {
  protected:
@@ -108,7 +76,7 @@ class VideoTools : public ::testing::TestWithParam<VideoToolFixture> {
         testing::ApplyToCopy(file, plan.Get(), "patched" + file.extension().string());
     EXPECT_EQ(testing::ExiftoolTimes(patched, true), exiftool);
     EXPECT_EQ(testing::FfprobeTags(patched), ffprobe);
-    EXPECT_EQ(PacketDigests(patched), PacketDigests(file));
+    EXPECT_EQ(testing::PacketDigests(patched), testing::PacketDigests(file));
   }
   stampwise::testing::TempDir dir_;
 };
@@ -132,102 +100,20 @@ TEST_P(VideoTools, DatesWrittenInPlaceAreReadBack) {
   } else {
     EXPECT_FALSE(read.Get().CreationDate());
   }
-  ExpectPatchedAndReadBack(file, NewDate(), ExpectedExiftool(exiftool), ExpectedFfprobe(ffprobe));
+  ExpectPatchedAndReadBack(file, NewDate(), testing::ExpectedVideoTimes(exiftool),
+                           testing::ExpectedVideoTags(ffprobe));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, VideoTools, ::testing::ValuesIn(kVideoToolFixtures),
                          testing::CaseName());
 
-// Rebuilds a file whose movie box follows its media data with 64-bit box sizes and version-1
-// (64-bit) header times; the media data stays where it was, so its chunk offsets still hold.
-class WideBoxes {
- public:
-  explicit WideBoxes(const Bytes& file) : file_(file) {}
-  Bytes Build() const {
-    Bytes out;
-    std::size_t at = 0;
-    while (at < file_.size()) {
-      const auto [type, size] = Header(at);
-      if (type == "wide") {
-        // The placeholder in front of mdat becomes mdat's 64-bit size field.
-        const auto [mdat_type, mdat_size] = Header(at + size);
-        Wide(out, "mdat",
-             Bytes(file_.begin() + static_cast<std::ptrdiff_t>(at + size + 8),
-                   file_.begin() + static_cast<std::ptrdiff_t>(at + size + mdat_size)));
-        at += size + mdat_size;
-        continue;
-      }
-      const Bytes rebuilt = Rebuilt(at, type, size);
-      out.insert(out.end(), rebuilt.begin(), rebuilt.end());
-      at += size;
-    }
-    return out;
-  }
-
- private:
-  std::pair<std::string, std::size_t> Header(std::size_t at) const {
-    return {std::string(file_.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                        file_.begin() + static_cast<std::ptrdiff_t>(at + 8)),
-            ReadU32(std::span(file_).subspan(at), TEndianness::BigEndian)};
-  }
-  static void Wide(Bytes& out, const std::string& type, const Bytes& payload) {
-    Bytes header(16, 0);
-    PutU32(header.data(), 1, TEndianness::BigEndian);
-    std::copy(type.begin(), type.end(), header.begin() + 4);
-    const std::uint64_t size = 16 + payload.size();
-    PutU32(header.data() + 8, static_cast<std::uint32_t>(size >> 32), TEndianness::BigEndian);
-    PutU32(header.data() + 12, static_cast<std::uint32_t>(size), TEndianness::BigEndian);
-    out.insert(out.end(), header.begin(), header.end());
-    out.insert(out.end(), payload.begin(), payload.end());
-  }
-  Bytes Rebuilt(std::size_t at, const std::string& type, std::size_t size) const {
-    static const std::set<std::string> kContainers = {"moov", "trak", "mdia"};
-    const auto begin = file_.begin() + static_cast<std::ptrdiff_t>(at + 8);
-    const auto end = file_.begin() + static_cast<std::ptrdiff_t>(at + size);
-    Bytes payload(begin, end);
-    if (kContainers.count(type)) {
-      payload.clear();
-      for (std::size_t child = at + 8; child < at + size;) {
-        const auto [child_type, child_size] = Header(child);
-        const Bytes rebuilt = Rebuilt(child, child_type, child_size);
-        payload.insert(payload.end(), rebuilt.begin(), rebuilt.end());
-        child += child_size;
-      }
-    } else if (type == "mvhd" || type == "tkhd" || type == "mdhd") {
-      payload = Version1(type, payload);
-    } else {
-      return Bytes(begin - 8, end);
-    }
-    Bytes out;
-    Wide(out, type, payload);
-    return out;
-  }
-  // Each 32-bit time and the duration become 64-bit.
-  static Bytes Version1(const std::string& type, const Bytes& payload) {
-    const auto widen = [](Bytes& out, std::span<const std::uint8_t> field) {
-      out.insert(out.end(), 4, 0);
-      out.insert(out.end(), field.begin(), field.end());
-    };
-    const std::span<const std::uint8_t> in(payload);
-    Bytes out = {1, in[1], in[2], in[3]};
-    widen(out, in.subspan(4, 4));
-    widen(out, in.subspan(8, 4));
-    out.insert(out.end(), in.begin() + 12, in.begin() + (type == "tkhd" ? 20 : 16));
-    const std::size_t duration = type == "tkhd" ? 20 : 16;
-    widen(out, in.subspan(duration, 4));
-    out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(duration + 4), in.end());
-    return out;
-  }
-  const Bytes& file_;
-};
-
 TEST_F(VideoTools, SixtyFourBitBoxesHoldADateAfter2040) {
   const auto made = Make(kVideoToolFixtures[2]);
   const auto file = dir_ / "wide.mov";
-  testing::WriteBytes(file, WideBoxes(testing::ReadBytes(made)).Build());
+  testing::WriteBytes(file, testing::WideBoxes(testing::ReadBytes(made)).Build());
   const auto exiftool = testing::ExiftoolTimes(file, true);
   ASSERT_EQ(exiftool.at("Track1:MediaCreateDate"), "2020:05:06 07:08:09+00:00");
-  ASSERT_EQ(PacketDigests(file), PacketDigests(made));
+  ASSERT_EQ(testing::PacketDigests(file), testing::PacketDigests(made));
   const Bytes bytes = testing::ReadBytes(file);
   const auto read = ReadQuickTimeDates(TMemoryByteSource(bytes));
   ASSERT_TRUE(read.Ok()) << read.Failure().Reason;

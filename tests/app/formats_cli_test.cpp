@@ -1,0 +1,288 @@
+// stampwise-run over raw and TIFF files, HEIF, PNG, WebP and videos: the fixtures are made by
+// ImageMagick, heif-enc, cwebp, ffmpeg and exiftool, and what the run wrote is read back by
+// exiftool and ffprobe, the image and media data unchanged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "external_tools.h"
+#include "wide_boxes.h"
+
+namespace stampwise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Bytes;
+using testing::ExiftoolTimes;
+using testing::Outcome;
+using testing::ReadBytes;
+using testing::RunTool;
+using testing::WriteBytes;
+
+constexpr const char* kEntered = "2021-07-04 09:15:00";
+constexpr testing::ImageDateTexts kEnteredTexts = {"2021:07:04 09:15:00", "000",
+                                                   "2021:07:04 09:15:00.000"};
+constexpr const char* kStillDates =
+    "-DateTimeOriginal='2019:01:02 03:04:05' -CreateDate='2019:01:02 03:04:06' "
+    "-ModifyDate='2019:01:02 03:04:07' -SubSecTimeOriginal=12 "
+    "-XMP-exif:DateTimeOriginal='2019:01:02 03:04:05' -XMP-tiff:DateTime='2019:01:02 03:04:07'";
+// exiftool leaves a PNG's packet a few bytes of room: enough for one date to take its
+// milliseconds.
+constexpr const char* kPngDates =
+    "-DateTimeOriginal='2019:01:02 03:04:05' -CreateDate='2019:01:02 03:04:06' "
+    "-ModifyDate='2019:01:02 03:04:07' -XMP-exif:DateTimeOriginal='2019:01:02 03:04:05'";
+constexpr const char* kVideoSource =
+    "ffmpeg -v error -y -f lavfi -i color=c=blue:s=16x16:d=0.2 -f lavfi "
+    "-i sine=f=440:r=8000:d=0.2 -t 0.2 -c:v mpeg4 -c:a aac ";
+constexpr const char* kVideoCreated = "-metadata creation_time=2020-05-06T07:08:09Z ";
+constexpr const char* kVideoKeys =
+    "exiftool -q -q -overwrite_original -api QuickTimeUTC=1 "
+    "-Keys:CreationDate='2020:05:06 09:08:09+02:00' "
+    "-ItemList:ContentCreateDate='2020:05:06 09:08:09+02:00' ";
+// 2010-10-10 10:10:10 UTC: the stamps a photo date write must leave as they are.
+constexpr long long kStamp = 1286705410;
+
+long long ModifiedSeconds(const fs::path& path) {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::file_clock::to_sys(fs::last_write_time(path)).time_since_epoch())
+      .count();
+}
+
+void SetModified(const fs::path& path) {
+  fs::last_write_time(path, std::chrono::file_clock::from_sys(
+                                std::chrono::sys_seconds(std::chrono::seconds(kStamp))));
+}
+
+// The bytes of the image data, as exiftool finds its strips and tiles.
+Bytes ImageData(const fs::path& file) {
+  const Bytes bytes = ReadBytes(file);
+  Bytes data;
+  for (const auto& [offset, size] : testing::ExiftoolImageDataRanges(file)) {
+    data.insert(data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+  }
+  return data;
+}
+
+// Shell commands run in the tree that leave the fixture there under its name.
+struct ToolFixture {
+  const char* name;
+  const char* file;
+  std::string make;
+};
+
+const std::string kTiff =
+    "convert -size 8x8 gradient:red-blue -depth 8 tif:made.tif && "
+    "exiftool -q -q -overwrite_original " +
+    std::string(kStillDates) + " ";
+const std::string kJpegWithDates =
+    "convert -size 16x16 gradient:red-blue source.jpg && "
+    "exiftool -q -q -overwrite_original " +
+    std::string(kStillDates) + " source.jpg && ";
+
+const ToolFixture kStills[] = {
+    {"tiff", "photo.tif", kTiff + "made.tif && mv made.tif photo.tif"},
+    {"dng", "photo.dng", kTiff + "-DNGVersion=1.4.0.0 made.tif && mv made.tif photo.dng"},
+    {"nef", "photo.NEF", kTiff + "made.tif && mv made.tif photo.NEF"},
+    {"png", "photo.png",
+     "convert -size 6x4 gradient:green-yellow photo.png && exiftool -q -q -overwrite_original " +
+         std::string(kPngDates) + " photo.png"},
+    {"webp", "photo.webp",
+     "convert -size 16x16 gradient:red-blue source.png && cwebp -quiet source.png -o photo.webp "
+     "&& exiftool -q -q -overwrite_original " +
+         std::string(kStillDates) + " photo.webp"},
+    {"heic", "photo.heic", kJpegWithDates + "heif-enc -q 60 source.jpg -o photo.heic >/dev/null"},
+    {"avif", "photo.avif",
+     kJpegWithDates + "heif-enc -A -q 60 source.jpg -o photo.avif >/dev/null"},
+};
+
+const ToolFixture kVideos[] = {
+    {"mp4", "video.mp4", kVideoSource + std::string(kVideoCreated) + "-f mp4 video.mp4"},
+    {"mov_with_keys", "video.mov",
+     kVideoSource + std::string(kVideoCreated) + "-f mov video.mov && " + kVideoKeys + "video.mov"},
+    {"m4v", "video.m4v", kVideoSource + std::string(kVideoCreated) + "-f ipod video.m4v"},
+    {"3gp", "video.3gp", kVideoSource + std::string(kVideoCreated) + "-f 3gp video.3gp"},
+};
+
+class FormatsCliTest : public testing::CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    if (!testing::HaveTools({"convert", "exiftool", "heif-enc", "heif-convert", "cwebp", "dwebp",
+                             "ffmpeg", "ffprobe"})) {
+      GTEST_SKIP() << "ImageMagick, exiftool, libheif-examples, webp or ffmpeg";
+    }
+  }
+
+  fs::path Make(const ToolFixture& fixture) {
+    RunTool("cd " + testing::Quoted(Tree()) + " && " + fixture.make);
+    RunTool("cd " + testing::Quoted(Tree()) + " && rm -f source.jpg source.png");
+    const fs::path file = Tree() / fixture.file;
+    SetModified(file);
+    return file;
+  }
+
+  Outcome SetPhotoDate(const std::vector<std::string>& items,
+                       const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {"-v", "--photo-date", kEntered};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    for (const std::string& item : items) arguments.push_back((Tree() / item).string());
+    return Run(arguments);
+  }
+};
+
+TEST_F(FormatsCliTest, EveryDateAStillImageHasTakesTheNewOneAndNothingElseChanges) {
+  for (const ToolFixture& fixture : kStills) {
+    SCOPED_TRACE(fixture.name);
+    const fs::path file = Make(fixture);
+    const auto before = ExiftoolTimes(file);
+    ASSERT_EQ(before.at("ExifIFD:DateTimeOriginal"), "2019:01:02 03:04:05");
+    // A TIFF's strips and tiles, the pixels of the others as their decoders give them.
+    const Bytes image_data = ImageData(file);
+    const auto pixels = [&] { return image_data.empty() ? testing::DecodedPixels(file) : ""; };
+    const std::string pixels_before = pixels();
+    const auto size = fs::file_size(file);
+
+    const Outcome outcome = SetPhotoDate({fixture.file});
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find(std::string(fixture.file) + "  photo date 2019-01-02 03:04:05 → " +
+                               kEntered),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(ExiftoolTimes(file), testing::ExpectedImageTimes(before, kEnteredTexts));
+    EXPECT_EQ(pixels(), pixels_before);
+    EXPECT_EQ(ImageData(file), image_data);
+    EXPECT_EQ(fs::file_size(file), size);
+    EXPECT_EQ(ModifiedSeconds(file), kStamp);
+    fs::remove(file);
+  }
+}
+
+// The header times read in local time and written as the UTC moment of the new local date; the
+// date texts take it in their own zone's form.
+TEST_F(FormatsCliTest, AVideosTimesTakeTheNewDateAsUtcAndItsTextsInTheirZone) {
+  zone_ = "Europe/Berlin";
+  std::vector<ToolFixture> fixtures(std::begin(kVideos), std::end(kVideos));
+  for (const ToolFixture& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const fs::path file = Make(fixture);
+    const auto before = ExiftoolTimes(file, true);
+    ASSERT_EQ(before.at("QuickTime:CreateDate"), "2020:05:06 07:08:09+00:00");
+    const auto tags = testing::FfprobeTags(file);
+    const std::string packets = testing::PacketDigests(file);
+
+    const Outcome outcome = SetPhotoDate({fixture.file});
+    EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_NE(outcome.out.find(std::string(fixture.file) + "  photo date 2020-05-06 09:08:09 → " +
+                               kEntered),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(ExiftoolTimes(file, true), testing::ExpectedVideoTimes(before));
+    EXPECT_EQ(testing::FfprobeTags(file), testing::ExpectedVideoTags(tags));
+    EXPECT_EQ(testing::PacketDigests(file), packets);
+    EXPECT_EQ(ModifiedSeconds(file), kStamp);
+    fs::remove(file);
+  }
+}
+
+TEST_F(FormatsCliTest, AVideoWithSixtyFourBitBoxesTakesADateAfter2040) {
+  zone_ = "Europe/Berlin";
+  const fs::path made = Make(kVideos[0]);
+  const fs::path file = Tree() / "wide.mp4";
+  WriteBytes(file, testing::WideBoxes(ReadBytes(made)).Build());
+  fs::remove(made);
+  SetModified(file);
+  const auto before = ExiftoolTimes(file, true);
+  ASSERT_EQ(before.at("Track1:MediaCreateDate"), "2020:05:06 07:08:09+00:00");
+  const std::string packets = testing::PacketDigests(file);
+
+  const Outcome outcome = Run({"--photo-date", "2045-03-01 12:00:00", file.string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  auto expected = before;
+  for (auto& [key, value] : expected) value = "2045:03:01 11:00:00+00:00";
+  EXPECT_EQ(ExiftoolTimes(file, true), expected);
+  EXPECT_EQ(testing::PacketDigests(file), packets);
+}
+
+// A movie header time of 0 is no date: such a video has no photo date to change.
+TEST_F(FormatsCliTest, AVideoWithoutACreationTimeIsLeftAsItIs) {
+  const fs::path file = Make({"no_time", "video.mp4", kVideoSource + std::string("video.mp4")});
+  const Bytes bytes = ReadBytes(file);
+  const Outcome outcome = SetPhotoDate({"video.mp4"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out.find("photo date"), std::string::npos) << outcome.out;
+  EXPECT_EQ(ReadBytes(file), bytes);
+}
+
+// What cannot be written fails the item with the reason, and the file stays as it was.
+TEST_F(FormatsCliTest, WhatCannotBeWrittenFailsTheItemAndLeavesTheFile) {
+  struct Case {
+    ToolFixture fixture;
+    const char* entered;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      // A packet compacted without padding: the dates that grow by their milliseconds do not
+      // fit, and the item cannot grow.
+      {{"heic_without_room", "photo.heic",
+        "convert -size 16x16 gradient:red-blue source.jpg && exiftool -q -q -overwrite_original "
+        "-api Compact=All " +
+            std::string(kStillDates) +
+            " -XMP-exif:DateTimeDigitized='2019:01:02 03:04:06' source.jpg && "
+            "heif-enc -q 60 source.jpg -o photo.heic >/dev/null"},
+       kEntered,
+       "the new date does not fit where the old one lies"},
+      {{"png_without_room", "photo.png",
+        "convert -size 6x4 gradient:green-yellow photo.png && exiftool -q -q -overwrite_original "
+        "-api Compact=All " +
+            std::string(kStillDates) +
+            " -XMP-exif:DateTimeDigitized='2019:01:02 03:04:06' photo.png"},
+       kEntered,
+       "the new date does not fit where the old one lies"},
+      // A version-0 movie header cannot hold a date after 2040-02-06.
+      {kVideos[0], "2045-03-01 12:00:00", "the file cannot hold the new date"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture.name);
+    const fs::path file = Make(c.fixture);
+    const Bytes bytes = ReadBytes(file);
+    const Outcome outcome = Run({"--photo-date", c.entered, file.string()});
+    EXPECT_EQ(outcome.status, 1) << outcome.out;
+    EXPECT_NE(outcome.err.find(std::string(c.fixture.file) + ": " + c.reason + "\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(ModifiedSeconds(file), kStamp);
+    fs::remove(file);
+  }
+}
+
+// A file cut short is no photo with a date: nothing is written, and it stays as it was.
+TEST_F(FormatsCliTest, DamagedFilesOfEveryKindAreLeftAsTheyAre) {
+  std::vector<ToolFixture> fixtures(std::begin(kStills), std::end(kStills));
+  fixtures.insert(fixtures.end(), std::begin(kVideos), std::end(kVideos));
+  for (const ToolFixture& fixture : fixtures) {
+    SCOPED_TRACE(fixture.name);
+    const fs::path file = Make(fixture);
+    const Bytes made = ReadBytes(file);
+    for (const std::size_t kept : {made.size() / 3, made.size() - 7}) {
+      const Bytes bytes(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(kept));
+      WriteBytes(file, bytes);
+      SetModified(file);
+      const Outcome outcome = SetPhotoDate({fixture.file});
+      EXPECT_LE(outcome.status, 1) << kept << outcome.out << outcome.err;
+      EXPECT_EQ(ReadBytes(file), bytes) << kept;
+      EXPECT_EQ(ModifiedSeconds(file), kStamp) << kept;
+    }
+    fs::remove(file);
+  }
+}
+
+}  // namespace
+}  // namespace stampwise
