@@ -1,5 +1,6 @@
 #include "engine/process.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/stamp_conversion.h"
@@ -35,6 +36,11 @@ FolderEntries ListFolder(const platform::Folder& folder) {
     }
     return true;
   });
+  // A sidecar comes after the photos beside it: renamed first, it would not be found under the
+  // name its photo gives it.
+  std::stable_partition(
+      entries.files.begin(), entries.files.end(),
+      [](const platform::DirectoryEntry& entry) { return !IsXmpSidecarName(entry.name); });
   return entries;
 }
 

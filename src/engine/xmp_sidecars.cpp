@@ -8,6 +8,7 @@
 #include "photo/format_failure_code.h"
 #include "platform/contents_change.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace stampwise {
 namespace {
@@ -41,6 +42,10 @@ platform::Status WriteContents(platform::File& file, std::span<const std::uint8_
 }
 
 }  // namespace
+
+bool IsXmpSidecarName(std::u16string_view name) {
+  return AsciiLower(platform::ExtensionPart(name)) == kSidecarExtensions.front();
+}
 
 bool SidecarLedger::Contains(const platform::FileIdentity& sidecar) const {
   return std::find(written_.begin(), written_.end(), sidecar) != written_.end();

@@ -14,6 +14,9 @@
 
 namespace stampwise {
 
+// True for a name that ends in .xmp, in any case.
+[[nodiscard]] bool IsXmpSidecarName(std::u16string_view name);
+
 // The sidecars a run has written.
 class SidecarLedger {
  public:

@@ -284,5 +284,121 @@ TEST_F(FormatsCliTest, DamagedFilesOfEveryKindAreLeftAsTheyAre) {
   }
 }
 
+// An XMP sidecar with the three mirrored dates and two that the mirror leaves alone.
+std::string MakeSidecar(const std::string& name, const std::string& date) {
+  return "exiftool -q -q -o " + name + " -XMP-exif:DateTimeOriginal='" + date +
+         "' -XMP-exif:DateTimeDigitized='" + date + "' -XMP-tiff:DateTime='" + date +
+         "' -XMP-xmp:CreateDate='" + date + "' -XMP-photoshop:DateCreated='" + date + "'";
+}
+
+// The sidecar's times once the new date is mirrored into it.
+std::map<std::string, std::string> MirroredSidecar(std::map<std::string, std::string> times,
+                                                   const std::string& xmp_text) {
+  for (const char* key :
+       {"XMP-exif:DateTimeOriginal", "XMP-exif:DateTimeDigitized", "XMP-tiff:DateTime"}) {
+    times.at(key) = xmp_text;
+  }
+  return times;
+}
+
+TEST_F(FormatsCliTest, ARawFilesSidecarTakesItsDatesWhenOnlyThePhotoIsSelected) {
+  for (const char* sidecar : {"photo.NEF.xmp", "photo.xmp", "photo.XMP"}) {
+    SCOPED_TRACE(sidecar);
+    const fs::path photo = Make(kStills[2]);
+    RunTool("cd " + testing::Quoted(Tree()) + " && " + MakeSidecar(sidecar, "2019:01:02 03:04:05"));
+    const fs::path xmp = Tree() / sidecar;
+    SetModified(xmp);
+    const auto before = ExiftoolTimes(xmp);
+    ASSERT_EQ(before.size(), 5u);
+
+    const Outcome outcome = SetPhotoDate({"photo.NEF"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("1 file(s) analysed"), std::string::npos) << outcome.out;
+    EXPECT_EQ(ExiftoolTimes(photo).at("ExifIFD:DateTimeOriginal"), "2021:07:04 09:15:00");
+    EXPECT_EQ(ExiftoolTimes(xmp), MirroredSidecar(before, kEnteredTexts.xmp));
+    EXPECT_EQ(ModifiedSeconds(xmp), kStamp);
+    fs::remove(photo);
+    fs::remove(xmp);
+  }
+}
+
+// NAME.xmp beside NAME.CR2 and NAME.JPG follows the first of them that the run writes.
+TEST_F(FormatsCliTest, ASidecarSharedByTwoPhotosIsWrittenOncePerRun) {
+  RunTool(
+      "cd " + testing::Quoted(Tree()) + " && " + kTiff +
+      "made.tif && mv made.tif photo.CR2 && convert -size 8x8 xc:red photo.jpg && "
+      "exiftool -q -q -overwrite_original -DateTimeOriginal='2019:05:06 07:08:09' photo.jpg && " +
+      MakeSidecar("photo.xmp", "2000:01:01 00:00:00"));
+  const auto before = ExiftoolTimes(Tree() / "photo.xmp");
+  const Outcome outcome = Run({"-v", "--photo-date", "+1h", (Tree() / "photo.CR2").string(),
+                               (Tree() / "photo.jpg").string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const auto raw =
+      outcome.out.find("photo.CR2  photo date 2019-01-02 03:04:05 → 2019-01-02 04:04:05");
+  const auto jpeg =
+      outcome.out.find("photo.jpg  photo date 2019-05-06 07:08:09 → 2019-05-06 08:08:09");
+  ASSERT_NE(raw, std::string::npos) << outcome.out;
+  ASSERT_NE(jpeg, std::string::npos) << outcome.out;
+  EXPECT_EQ(ExiftoolTimes(Tree() / "photo.jpg").at("ExifIFD:DateTimeOriginal"),
+            "2019:05:06 08:08:09");
+  EXPECT_EQ(
+      ExiftoolTimes(Tree() / "photo.xmp"),
+      MirroredSidecar(before, raw < jpeg ? "2019:01:02 04:04:05.120" : "2019:05:06 08:08:09.000"));
+}
+
+// A photo's rename never renames its sidecar.
+TEST_F(FormatsCliTest, ASidecarKeepsItsNameWhenItsPhotoIsRenamed) {
+  Make(kStills[2]);
+  RunTool("cd " + testing::Quoted(Tree()) + " && " +
+          MakeSidecar("photo.xmp", "2019:01:02 03:04:05"));
+  const auto before = ExiftoolTimes(Tree() / "photo.xmp");
+  const Outcome outcome = SetPhotoDate({"photo.NEF"}, {"--case", "upper"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find("1 file(s) analysed"), std::string::npos) << outcome.out;
+  EXPECT_TRUE(fs::exists(Tree() / "PHOTO.NEF"));
+  EXPECT_EQ(ExiftoolTimes(Tree() / "photo.xmp"), MirroredSidecar(before, kEnteredTexts.xmp));
+}
+
+// Met in a walk, a sidecar is an item of its own too, renamed as any file is, and only after its
+// photo has found it under its old name, whichever the folder lists first.
+TEST_F(FormatsCliTest, ASidecarMetInAWalkIsAlsoAnItemOfItsOwn) {
+  constexpr int kPairs = 6;
+  const fs::path made = Make(kStills[2]);
+  RunTool("cd " + testing::Quoted(Tree()) + " && " +
+          MakeSidecar("made.xmp", "2019:01:02 03:04:05"));
+  const auto before = ExiftoolTimes(Tree() / "made.xmp");
+  for (int i = 0; i < kPairs; ++i) {
+    fs::copy_file(made, Tree() / ("photo" + std::to_string(i) + ".nef"));
+    fs::copy_file(Tree() / "made.xmp", Tree() / ("photo" + std::to_string(i) + ".xmp"));
+  }
+  fs::remove(made);
+  fs::remove(Tree() / "made.xmp");
+  const Outcome outcome =
+      Run({"--photo-date", kEntered, "--case", "upper", "--files-only", "-r", Tree().string()});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_NE(outcome.out.find(std::to_string(2 * kPairs) + " file(s) analysed"), std::string::npos)
+      << outcome.out;
+  for (int i = 0; i < kPairs; ++i) {
+    const std::string stem = "PHOTO" + std::to_string(i);
+    EXPECT_EQ(ExiftoolTimes(Tree() / (stem + ".NEF")).at("ExifIFD:DateTimeOriginal"),
+              "2021:07:04 09:15:00");
+    EXPECT_EQ(ExiftoolTimes(Tree() / (stem + ".XMP")), MirroredSidecar(before, kEnteredTexts.xmp))
+        << stem;
+  }
+}
+
+TEST_F(FormatsCliTest, ADamagedSidecarFailsThePhotoAndNeitherChanges) {
+  const fs::path photo = Make(kStills[2]);
+  const fs::path xmp = Tree() / "photo.xmp";
+  testing::WriteFile(xmp, "<x:xmpmeta><unclosed");
+  const Bytes bytes = ReadBytes(photo);
+  const Outcome outcome = SetPhotoDate({"photo.NEF"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_NE(outcome.err.find("photo.NEF: the photo's XMP sidecar is damaged"), std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(ReadBytes(photo), bytes);
+  EXPECT_EQ(testing::Contents(xmp), "<x:xmpmeta><unclosed");
+}
+
 }  // namespace
 }  // namespace stampwise
