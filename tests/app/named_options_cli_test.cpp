@@ -300,6 +300,13 @@ TEST_F(NamedOptionsTest, ListSettingsShowsEveryStoredSetting) {
   EXPECT_NE(outcome.out.find("Folder Settings\\CreatedList=0\n    0   No changes\n    9   "
                              "Created value from Folder tab\n"),
             std::string::npos);
+  // The photo date's text names JPEG; the line below it names every file it covers.
+  EXPECT_NE(outcome.out.find("    8   Picture date and time from JPEG\n        the photo date "
+                             "of JPE JPG JPEG, TIF TIFF DNG CR2 NEF NRW ARW SRF SR2 ORF RW2 PEF "
+                             "ERF 3FR IIQ, HEIC HEIF AVIF, PNG, WEBP, MP4 MOV M4V 3GP files\n    "
+                             "15  Add/Subtract offset values\n"),
+            std::string::npos)
+      << outcome.out;
 }
 
 TEST_F(NamedOptionsTest, MistypedSettingsAreAnsweredWithWhatIsThere) {

@@ -20,7 +20,8 @@ constexpr std::array kOptions = std::to_array<OptionSpec>({
     {"--accessed", "", "VALUE", Stamp, u"Accessed", u"Accessed",
      "the accessed stamp, as --modified"},
     {"--photo-date", "", "VALUE", Stamp, u"Photo", u"",
-     "the date a JPEG photo was taken: a date and time, 'created', 'modified' or 'accessed', "
+     "the date a photo or video was taken (the files --list-settings names): a date and time, "
+     "'created', 'modified' or 'accessed', "
      "or an offset"},
     {"--hidden", "", "", Setting, u"Hidden=1", u"Hidden=1", "set the hidden attribute"},
     {"--no-hidden", "", "", Setting, u"Hidden=0", u"Hidden=0", "clear it"},
