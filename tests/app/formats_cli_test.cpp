@@ -284,6 +284,33 @@ TEST_F(FormatsCliTest, DamagedFilesOfEveryKindAreLeftAsTheyAre) {
   }
 }
 
+// Dates in one place are written in one write; dates in several (a PNG chunk and its CRC) only
+// through the recovery journal: with no state folder for it, such a photo fails unchanged.
+TEST_F(FormatsCliTest, OnlyAPatchInSeveralPlacesNeedsTheJournal) {
+  testing::WriteFile(dir_ / "state", "a file where the state folder would be");
+  const char* kOneDate = " -DateTimeOriginal='2019:01:02 03:04:05' ";
+  const ToolFixture one_place = {"webp", "photo.webp",
+                                 "convert -size 16x16 gradient:red-blue source.png && cwebp "
+                                 "-quiet source.png -o photo.webp && exiftool -q -q "
+                                 "-overwrite_original" +
+                                     std::string(kOneDate) + "photo.webp"};
+  const ToolFixture two_places = {
+      "png", "photo.png",
+      "convert -size 6x4 gradient:green-yellow photo.png && exiftool -q -q -overwrite_original" +
+          std::string(kOneDate) + "photo.png"};
+  const fs::path webp = Make(one_place);
+  const fs::path png = Make(two_places);
+  const Bytes png_bytes = ReadBytes(png);
+  const Outcome outcome = SetPhotoDate({"photo.webp", "photo.png"});
+  EXPECT_EQ(outcome.status, 1) << outcome.out;
+  EXPECT_EQ(ExiftoolTimes(webp).at("ExifIFD:DateTimeOriginal"), "2021:07:04 09:15:00");
+  EXPECT_EQ(ReadBytes(png), png_bytes);
+  EXPECT_NE(outcome.err.find("photo.png: the state folder, where steps to finish after a crash "
+                             "are noted, cannot be written"),
+            std::string::npos)
+      << outcome.err;
+}
+
 // An XMP sidecar with the three mirrored dates and two that the mirror leaves alone.
 std::string MakeSidecar(const std::string& name, const std::string& date) {
   return "exiftool -q -q -o " + name + " -XMP-exif:DateTimeOriginal='" + date +
