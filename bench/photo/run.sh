@@ -4,7 +4,8 @@
 # and prints the times and their ratios to jhead's. Two sets of photos: XMP packets with the
 # padding writers leave (stampwise-run patches the dates in place), and compact packets without
 # it (the dates grow the packet, which moves the image: stampwise-run writes through its
-# journal).
+# journal). Then a HEIC set (dates in the Exif and XMP items) and an MP4 set (movie and track
+# header times), each against exiftool doing the same, patched in place.
 #   bench/photo/run.sh [COUNT]        (STAMPWISE_RUN names a built stampwise-run; STAMPWISE_RUN_BEFORE
 #                                      another one, measured in the same run for a comparison)
 set -euo pipefail
@@ -38,10 +39,12 @@ for set in padded tight; do
 done
 echo "photo: $(stat -c %s "$work/padded.jpg") bytes ($(stat -c %s "$work/tight.jpg") with a compact packet), $count copies per tool"
 
+# fresh_copies SET [EXTENSION]: COUNT copies of $work/SET.EXTENSION (jpg when not given).
 fresh_copies() {
+  local extension=${2:-jpg}
   rm -rf "$work/photos"
   mkdir "$work/photos"
-  for i in $(seq -w 1 "$count"); do cp "$work/$1.jpg" "$work/photos/p$i.jpg"; done
+  for i in $(seq -w 1 "$count"); do cp "$work/$1.$extension" "$work/photos/p$i.$extension"; done
   sync
 }
 
@@ -104,5 +107,58 @@ for set in padded tight; do
   printf '%-14s %10s %14s\n' tool seconds "ratio to jhead"
   for tool in "${tools[@]}"; do
     printf '%-14s %10.3f %14.2f\n' "$tool" "${seconds[$tool]}" "$(echo "${seconds[$tool]} / ${seconds[jhead]}" | bc -l)"
+  done
+done
+
+# A HEIC encoded from the photo, its dates in the Exif item and in the XMP item, and a two-second
+# MP4 with a creation time; both patched in place by stampwise-run.
+heif-enc -q 60 "$work/padded.jpg" -o "$work/photo.heic" >/dev/null
+ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi \
+  -i sine=f=440:duration=2 -c:v mpeg4 -c:a aac -metadata creation_time=2019-05-06T07:08:09Z \
+  "$work/video.mp4"
+echo
+echo "HEIC: $(stat -c %s "$work/photo.heic") bytes, MP4: $(stat -c %s "$work/video.mp4") bytes, $count copies per tool"
+
+video_dates=(-api QuickTimeUTC=1)
+for tag in CreateDate ModifyDate TrackCreateDate TrackModifyDate MediaCreateDate MediaModifyDate; do
+  video_dates+=("-$tag=2021:07:04 09:15:00")
+done
+
+# Best of three wall-clock runs of tool (stampwise-run or exiftool) over fresh copies of set.
+best_of_three_container() {
+  local tool=$1 set=$2 extension=$3 best="" seconds
+  local first_copy=$work/photos/p$(printf "%0${#count}d" 1).$extension
+  for _ in 1 2 3; do
+    fresh_copies "$set" "$extension"
+    if [ "$tool" = exiftool ]; then
+      if [ "$extension" = mp4 ]; then
+        seconds=$(timed exiftool -q -overwrite_original "${video_dates[@]}" "$work/photos")
+      else
+        seconds=$(timed exiftool -q -overwrite_original -AllDates="2021:07:04 09:15:00" "$work/photos")
+      fi
+    else
+      seconds=$(timed "${command[$tool]}" "${date_set[@]}" "$work"/photos/*."$extension")
+      exiftool -q -q -s3 -api QuickTimeUTC=1 -CreateDate "$first_copy" | grep -q 2021:07:04 \
+        || { echo "$tool did not set the date of $set" >&2; exit 1; }
+    fi
+    if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc -l)" = 1 ]; then best=$seconds; fi
+  done
+  echo "$best"
+}
+
+container_tools=(stampwise-run)
+if [ -n "$before" ]; then container_tools+=(before); fi
+container_tools+=(exiftool)
+for set in photo:heic video:mp4; do
+  declare -A seconds=()
+  for tool in "${container_tools[@]}"; do
+    seconds[$tool]=$(best_of_three_container "$tool" "${set%%:*}" "${set##*:}")
+  done
+  echo
+  echo "${set##*:} files:"
+  printf '%-14s %10s %17s\n' tool seconds "ratio to exiftool"
+  for tool in "${container_tools[@]}"; do
+    printf '%-14s %10.3f %17.3f\n' "$tool" "${seconds[$tool]}" \
+      "$(echo "${seconds[$tool]} / ${seconds[exiftool]}" | bc -l)"
   done
 done
