@@ -145,7 +145,8 @@ platform::Result<PreparedPhoto> PrepareContainer(TPhotoFormat format, platform::
     std::optional<TPatchOutcome> plan;
     if (format == TPhotoFormat::QuickTime) {
       const auto date = VideoDateOf(local);
-      if (!date) return std::make_error_code(std::errc::value_too_large);
+      // A date the zone rules cannot convert is one no movie header holds.
+      if (!date) return FormatFailureCode(TFormatFailureKind::DateOutOfRange);
       plan = PlanQuickTimeDates(source, *date);
       // A video's every date takes the new one: so does each of its sidecar's.
       photo.mirrored = {true, true, true};
