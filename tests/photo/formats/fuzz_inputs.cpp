@@ -106,8 +106,12 @@ void RunQuickTimeInput(std::span<const std::uint8_t> input) {
   Require(after.Ok());
   const auto seconds = UtcToMovieTime(FromMilliseconds(ToMilliseconds(kDate) - kUtcOffset * 60000));
   Require(after.Get().Headers.size() == before.Get().Headers.size());
-  for (const TMovieHeaderTimes& header : after.Get().Headers) {
-    Require(header.Created == *seconds && header.Modified == *seconds);
+  // A time of 0 was never set and stays so; every other one takes the new date.
+  const auto expected = [&](std::uint64_t was) { return was == 0 ? 0 : *seconds; };
+  for (std::size_t i = 0; i < after.Get().Headers.size(); ++i) {
+    const TMovieHeaderTimes& was = before.Get().Headers[i];
+    const TMovieHeaderTimes& now = after.Get().Headers[i];
+    Require(now.Created == expected(was.Created) && now.Modified == expected(was.Modified));
   }
   Require(after.Get().Texts.size() == before.Get().Texts.size());
   for (std::size_t i = 0; i < after.Get().Texts.size(); ++i) {
