@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "composer.h"
 #include "external_tools.h"
+#include "heif_composer.h"
+#include "photo/exif_tag.h"
 #include "wide_boxes.h"
 
 namespace stampwise {
@@ -261,6 +264,27 @@ TEST_F(FormatsCliTest, WhatCannotBeWrittenFailsTheItemAndLeavesTheFile) {
     EXPECT_EQ(ModifiedSeconds(file), kStamp);
     fs::remove(file);
   }
+}
+
+// An Exif item whose date has no terminating zero: the new date needs one byte more than the
+// item holds, and an item is never moved or grown.
+TEST_F(FormatsCliTest, AHeicWhoseExifItemCannotGrowFailsUnchanged) {
+  testing::TiffComposer tiff(TEndianness::BigEndian);
+  tiff.Ascii(0, kTagDateTime, "2019:01:02 03:04:07", false);
+  testing::HeifComposedItem exif;
+  exif.data = testing::ExifItemData(tiff.Build());
+  const fs::path file = Tree() / "photo.heic";
+  const Bytes bytes = testing::ComposeHeif({exif});
+  WriteBytes(file, bytes);
+  ASSERT_EQ(ExiftoolTimes(file).at("IFD0:ModifyDate"), "2019:01:02 03:04:07");
+  SetModified(file);
+  const Outcome outcome = SetPhotoDate({"photo.heic"});
+  EXPECT_EQ(outcome.status, 1) << outcome.out;
+  EXPECT_NE(outcome.err.find("photo.heic: the new date does not fit where the old one lies"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_EQ(ReadBytes(file), bytes);
+  EXPECT_EQ(ModifiedSeconds(file), kStamp);
 }
 
 // A file cut short is no photo with a date: nothing is written, and it stays as it was.
