@@ -12,6 +12,9 @@
 #include "cli_fixture.h"
 #include "jpeg_tools.h"
 #include "photo/exif_data.h"
+#include "photo/file_byte_source.h"
+#include "photo/plan_write.h"
+#include "photo/png_chunks.h"
 #include "platform/journal_test_hooks.h"
 #include "platform/text.h"
 #include "support/child_process.h"
@@ -136,6 +139,36 @@ TEST_F(JournalCliTest, AJournalThatNoLongerFitsItsPhotoIsKeptAndReportedAtEveryS
     EXPECT_EQ(Contents(photo_), "another file now");
     EXPECT_EQ(Left(dir_ / "state" / "stampwise").size(), 1u);
   }
+}
+
+// A PNG's eXIf chunk and its CRC are two spans: killed between them, the next start puts the old
+// file back whole, never a chunk whose CRC does not match.
+TEST_F(JournalCliTest, APatchKilledBetweenAChunkAndItsCrcLeavesTheOldFile) {
+  const fs::path png = dir_ / "tree" / "photo.png";
+  ASSERT_EQ(
+      std::system(("convert -size 6x4 gradient:green-yellow " + testing::Quoted(png.string()) +
+                   " && exiftool -q -q -overwrite_original "
+                   "'-DateTimeOriginal=2001:02:03 04:05:06' " +
+                   testing::Quoted(png.string()))
+                      .c_str()),
+      0);
+  const std::string old_png = Contents(png);
+  kill_at = JournalPoint::SpanWritten;
+  ASSERT_TRUE(testing::KilledDuring([&] {
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    platform::test_hooks::at_journal_point = KillAtChosenPoint;
+    auto file = platform::File::OpenPath(platform::PathFromNative(png.string()),
+                                         platform::FileAccess::ReadWrite);
+    if (!file.ok()) return;
+    const TFileByteSource source(*file);
+    const TPatchOutcome plan = PlanPngDates(source, TDateTimeTagValue(kNewDate));
+    if (plan.Ok() && plan.Get().size() > 1) (void)WritePatchPlan(*file, plan.Get());
+  }));
+  const Outcome outcome = Run({"--help"});
+  EXPECT_NE(outcome.err.find("put back " + png.string() + " as it was before an interrupted write"),
+            std::string::npos)
+      << outcome.err;
+  EXPECT_TRUE(Contents(png) == old_png);
 }
 
 }  // namespace
