@@ -1,7 +1,7 @@
 #include "shell/program_arguments.h"
 
 #include "platform/text.h"
-#include "shell/selection_text.h"
+#include "shell/selection_text_builder.h"
 #include "shell/shell.h"
 
 namespace stampwise {

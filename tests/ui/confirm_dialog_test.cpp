@@ -8,7 +8,7 @@
 
 #include "lang/language_file.h"
 #include "shell/global_data.h"
-#include "ui/tcfm_form.h"
+#include "ui/main_window/confirmation_dialog.h"
 #include "ui/widgets/text_wrap.h"
 
 namespace stampwise::ui {

@@ -9,8 +9,8 @@
 #include "platform/text.h"
 #include "shell/global_data.h"
 #include "support/temp_dir.h"
-#include "ui/processing_export.h"
-#include "ui/trep_form.h"
+#include "ui/main_window/report_export.h"
+#include "ui/report_window/report_window.h"
 #include "ui/widgets/qt_text.h"
 
 namespace stampwise::ui {

@@ -21,9 +21,9 @@
 #include "platform/text.h"
 #include "shell/global_data.h"
 #include "support/temp_dir.h"
-#include "ui/processing.h"
-#include "ui/tcfm_form.h"
-#include "ui/trep_form.h"
+#include "ui/main_window/confirmation_dialog.h"
+#include "ui/main_window/processing_controller.h"
+#include "ui/report_window/report_window.h"
 #include "ui/widgets/qt_text.h"
 
 namespace stampwise::ui {

@@ -3,10 +3,10 @@
 #include <QTextEdit>
 
 #include "main_window_fixture.h"
-#include "ui/processing.h"
-#include "ui/report_model.h"
-#include "ui/tcfm_form.h"
-#include "ui/trep_form.h"
+#include "ui/main_window/confirmation_dialog.h"
+#include "ui/main_window/processing_controller.h"
+#include "ui/report_window/report_model.h"
+#include "ui/report_window/report_window.h"
 
 namespace stampwise::ui {
 namespace {

@@ -1,9 +1,9 @@
 // The texts of the offset fields and of the selection labels.
 #include <gtest/gtest.h>
 
-#include "ui/glyphs.h"
-#include "ui/offset_text.h"
-#include "ui/selection_text.h"
+#include "ui/main_window/offset_text.h"
+#include "ui/main_window/selection_label_text.h"
+#include "ui/widgets/glyphs.h"
 
 namespace stampwise::ui {
 namespace {

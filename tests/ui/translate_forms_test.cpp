@@ -10,7 +10,7 @@
 
 #include "lang/language_file.h"
 #include "main_window_fixture.h"
-#include "ui/translate_forms.h"
+#include "ui/widgets/translate_forms.h"
 
 namespace stampwise::ui::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/selection_text.h"
+#include "shell/selection_text_builder.h"
 
 namespace stampwise::platform {
 namespace {

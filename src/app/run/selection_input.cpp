@@ -5,7 +5,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
-#include "shell/selection_text.h"
+#include "shell/selection_text_builder.h"
 #include "shell/shell.h"
 
 namespace stampwise::run {

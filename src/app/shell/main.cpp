@@ -12,7 +12,7 @@
 #include "platform/handoff.h"
 #include "platform/text.h"
 #include "shell/launcher_options.h"
-#include "shell/selection_text.h"
+#include "shell/selection_text_builder.h"
 #include "shell/shell.h"
 
 namespace {

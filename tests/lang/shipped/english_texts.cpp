@@ -22,11 +22,11 @@
 #include "model/constants.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
-#include "ui/mn_form.h"
-#include "ui/tcfm_form.h"
-#include "ui/tfif_form.h"
-#include "ui/tfof_form.h"
-#include "ui/trep_form.h"
+#include "ui/filter_dialogs/file_filter_dialog.h"
+#include "ui/filter_dialogs/folder_filter_dialog.h"
+#include "ui/main_window/confirmation_dialog.h"
+#include "ui/main_window/main_window.h"
+#include "ui/report_window/report_window.h"
 #include "ui/widgets/qt_text.h"
 
 namespace stampwise::testing {

@@ -1,0 +1,314 @@
+#include "ui/main_window/processing_controller.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <exception>
+
+#include "engine/log_text.h"
+#include "engine/process.h"
+#include "lang/messages.h"
+#include "platform/clock.h"
+#include "shell/global_data.h"
+#include "ui/main_window/confirmation_dialog.h"
+#include "ui/main_window/report_export.h"
+#include "ui/report_window/report_window.h"
+#include "ui/widgets/dialog_common.h"
+#include "ui/widgets/message_box.h"
+#include "ui/widgets/qt_text.h"
+
+namespace stampwise::ui {
+namespace {
+
+constexpr double kProgressPeriodDays = 0.25 / 86400.0;
+constexpr qint64 kEventPeriodMs = 10;
+
+template <typename T>
+T* Find(QWidget& window, const char* name) {
+  return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+class WindowObserver : public ProcessObserver {
+ public:
+  explicit WindowObserver(ProcessingController& controller) : controller_(controller) {}
+  void Log_Messages(std::uint32_t P_State) override { controller_.Log_Messages(P_State); }
+  void HandlePendingEvents() override { controller_.HandlePendingEvents(); }
+
+ private:
+  ProcessingController& controller_;
+};
+
+// Fills "%d" and "%s" in order, the way the message texts are written.
+QString FillPlaceholders(const QString& text, const QStringList& values) {
+  QString result;
+  qsizetype next = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('%') && i + 1 < text.size() &&
+        (text[i + 1] == QLatin1Char('d') || text[i + 1] == QLatin1Char('s')) &&
+        next < values.size()) {
+      result += values[next++];
+      ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+ProcessingController::ProcessingController(TData& records, QWidget& main_window, TREP_Form& report,
+                                           TCFM_Form& confirm)
+    : QObject(&main_window),
+      data_(records),
+      main_(main_window),
+      report_(report),
+      confirm_(confirm),
+      executor_([](ProcessingController& controller) { controller.RunEngine(); }) {
+  ok_ = Find<QAbstractButton>(main_, "MN_ButOK");
+  apply_ = Find<QAbstractButton>(main_, "MN_ButApply");
+  cancel_ = Find<QAbstractButton>(main_, "MN_ButCancel");
+  simulate_ = Find<QAbstractButton>(main_, "MN_Simulate");
+  selector_ = Find<QTabWidget>(main_, "MN_Selector");
+  reporting_tab_ = Find<QWidget>(main_, "MN_TSReporting");
+  log_ = Find<QTextEdit>(main_, "RS_Log");
+  progress_ = Find<QLabel>(main_, "RS_Progress");
+  current_ = Find<QLabel>(main_, "RS_Current");
+
+  for (QAbstractButton* button : {ok_, apply_, cancel_}) {
+    if (button != nullptr) {
+      connect(button, &QAbstractButton::clicked, this,
+              [this, button] { MN_ButProcessing(button); });
+    }
+  }
+  if (auto* details = Find<QAbstractButton>(main_, "RS_ButDetails")) {
+    connect(details, &QAbstractButton::clicked, this, [this] { RS_ButDetailsClick(); });
+  }
+  if (auto* export_button = Find<QAbstractButton>(main_, "RS_ButExport")) {
+    connect(export_button, &QAbstractButton::clicked, this, [this] { RS_ButExportClick(); });
+  }
+  main_.installEventFilter(this);
+  StartAutoRunIfAsked();
+  ScheduleDialogScreenshots();
+}
+
+void ProcessingController::MN_ButProcessing(QObject* sender) {
+  if (sender == cancel_) {
+    if (running_) {
+      data_.Run.Canceled = true;
+    } else {
+      main_.close();
+    }
+    return;
+  }
+  if (running_) return;
+  const bool is_ok = sender == ok_;
+  if (is_ok && !data_.Run.Changed) {
+    main_.close();
+    return;
+  }
+  InvokeMain("StoreAllControls");
+  const bool confirmed = !data_.Settings.OtherConfirm || Confirm();
+  if (confirmed && !ExecuteRun()) return;
+  if (close_requested_) {
+    close_requested_ = false;
+    main_.close();
+    return;
+  }
+  const bool failures = data_.Run.FIFailed > 0 || data_.Run.FOFailed > 0;
+  if (is_ok) {
+    if (data_.Settings.OtherReport) {
+      SelectReportingTab();
+    } else if (!failures) {
+      main_.close();
+      return;
+    }
+  } else if (data_.Settings.OtherReport || failures) {
+    SelectReportingTab();
+  }
+  UpdateControls(true);
+}
+
+bool ProcessingController::Confirm() { return confirm_.exec() == QDialog::Accepted; }
+
+bool ProcessingController::ExecuteRun() {
+  // Marked first: a second click still queued (a double click) must not start a run of its own
+  // while the pending events are handled.
+  running_ = true;
+  QCoreApplication::processEvents();
+  UpdateControls(false);
+  TRun& run = data_.Run;
+  if (run.Simulate) ShowReport();
+  if (simulate_ != nullptr) {
+    const QSignalBlocker quiet(simulate_);
+    simulate_->setChecked(run.Simulate);
+  }
+  if (!run.Simulate) run.Changed = false;
+  for (QAbstractButton* button : {ok_, apply_, simulate_}) {
+    if (button != nullptr) button->setEnabled(false);
+  }
+  try {
+    executor_(*this);
+  } catch (const std::exception& error) {
+    running_ = false;
+    run.Processing = false;
+    close_requested_ = false;
+    UpdateControls(true);
+    QMessageBox::critical(&main_, QCoreApplication::applicationName(),
+                          QString::fromUtf8(error.what()));
+    return false;
+  }
+  running_ = false;
+  return true;
+}
+
+void ProcessingController::RunEngine() {
+  WindowObserver observer(*this);
+  RandomSource random;
+  const ProcessContext context{data_.Shell.Items(),  data_.Files, data_.Folders,
+                               data_.Current,        data_.Run,   data_.Log,
+                               data_.Shell.IsNTFS(), random,      observer};
+  TProcess(context).Execute();
+}
+
+void ProcessingController::HandlePendingEvents() {
+  // Asked before every entry of a walk; looking at the event queue once per period keeps Cancel
+  // and repainting as prompt to the eye at a fraction of the cost.
+  if (events_clock_.isValid() && !events_clock_.hasExpired(kEventPeriodMs)) return;
+  QCoreApplication::processEvents();
+  events_clock_.start();
+}
+
+bool ProcessingController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &main_ && event->type() == QEvent::Close && running_) {
+    data_.Run.Canceled = true;
+    close_requested_ = true;
+    event->ignore();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void ProcessingController::InvokeMain(const char* method) {
+  QMetaObject::invokeMethod(&main_, method);
+}
+
+void ProcessingController::UpdateControls(bool P_Enabled) {
+  QMetaObject::invokeMethod(&main_, "UpdateControls", Q_ARG(bool, P_Enabled));
+}
+
+void ProcessingController::SelectReportingTab() {
+  if (selector_ != nullptr && reporting_tab_ != nullptr)
+    selector_->setCurrentWidget(reporting_tab_);
+}
+
+void ProcessingController::AppendLine(const SummaryLine& line) {
+  if (log_ == nullptr) return;
+  QTextCursor cursor(log_->document());
+  cursor.movePosition(QTextCursor::End);
+  if (!log_->document()->isEmpty()) cursor.insertBlock();
+  QTextCharFormat format;
+  format.setFontWeight(line.bold ? QFont::Bold : QFont::Normal);
+  cursor.setBlockCharFormat(format);
+  cursor.insertText(ToQString(line.text), format);
+}
+
+void ProcessingController::AppendLines(const std::vector<SummaryLine>& lines) {
+  for (const SummaryLine& line : lines) AppendLine(line);
+}
+
+void ProcessingController::ShowProgress() {
+  const TRun& run = data_.Run;
+  const TDateTime now = platform::LocalNow();
+  if (now - run.MNTimer <= kProgressPeriodDays) return;
+  const auto fit = [](QLabel* label, const QString& text) {
+    if (label != nullptr)
+      label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+  };
+  fit(progress_,
+      FillPlaceholders(ToQString(Messages().MSG_GLLogProgress),
+                       {QString::number(run.FISuccess), QString::number(run.FOSuccess)}));
+  fit(current_,
+      FillPlaceholders(ToQString(Messages().MSG_GLLogCurrent), {ToQString(data_.Log.FullName)}));
+  data_.Run.MNTimer = now;
+}
+
+void ProcessingController::Log_Messages(std::uint32_t P_State) {
+  const auto clear_progress = [this] {
+    if (progress_ != nullptr) progress_->clear();
+    if (current_ != nullptr) current_->clear();
+  };
+  switch (P_State) {
+    case 0:
+      if (log_ != nullptr) log_->clear();
+      clear_progress();
+      AppendLines(RunStartLines(Messages(), SummaryDateTimeText(platform::LocalNow())));
+      break;
+    case 1:
+      if (const auto failure = FailureLine(Messages(), data_.Log)) AppendLine(*failure);
+      ShowProgress();
+      break;
+    default:
+      AppendLines(RunSummaryLines(Messages(), data_.Run));
+      for (const std::u16string& item : data_.Shell.Items()) {
+        AppendLine(SelectionLine(item));
+        HandlePendingEvents();
+      }
+      clear_progress();
+      AppendLines(RunEndLines(Messages(), SummaryDateTimeText(platform::LocalNow())));
+      if (log_ != nullptr)
+        log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+      break;
+  }
+  report_.Log_Messages(P_State);
+}
+
+void ProcessingController::RS_ButDetailsClick() { ShowReport(); }
+
+void ProcessingController::ShowReport() {
+  // The report window first opens centred on the main window; later it keeps its place.
+  if (!report_placed_) CentreOver(report_, &main_);
+  report_placed_ = true;
+  report_.show();
+  report_.raise();
+}
+
+void ProcessingController::RS_ButExportClick() {
+  if (log_ == nullptr) return;
+  QFileDialog dialog(&main_);
+  dialog.setObjectName(QStringLiteral("RS_Save"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  // "*" is every file here; "*.*" would pass only names with a dot.
+  dialog.setNameFilters({QStringLiteral("All files (*)"), QStringLiteral("Text files (*.txt)")});
+  dialog.selectNameFilter(QStringLiteral("Text files (*.txt)"));
+  // The chosen name is only the ending every report name shares; that file itself is never
+  // created or replaced, so there is nothing to confirm either way. The closing message names
+  // the files written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.setSizeGripEnabled(true);
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty()) dialog.setDirectory(documents);
+  dialog.selectFile(ToQString(Messages().MSG_GLLogName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  try {
+    const QString message =
+        ToQString(ExportReports(dialog.selectedFiles().front(), *log_, report_));
+    ShowInformationBox(&main_, QString(message).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+  } catch (const std::exception& error) {
+    QMessageBox::critical(&main_, QCoreApplication::applicationName(),
+                          QString::fromUtf8(error.what()));
+  }
+}
+
+}  // namespace stampwise::ui

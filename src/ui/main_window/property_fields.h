@@ -1,0 +1,48 @@
+#pragma once
+// The fields of TFile or TFolder that a property tab shows, in the order of its controls, so
+// that one load, store and rule step serves both tabs.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/choice_lists.h"
+#include "model/records.h"
+#include "ui/main_window/property_tab.h"
+
+namespace stampwise::ui {
+
+struct RowFields {
+  RowId id;
+  TDateTime* value;
+  bool* date;
+  bool* time;
+  std::int32_t* list;
+  bool* toggle;
+  std::int32_t own_tab_code;   // the entry that takes this row's own entered value
+  std::int32_t own_item_code;  // the entry that takes this row's own stamp of the item
+};
+
+struct PropertyFields {
+  std::array<TCheckBoxState*, 6> attributes{};
+  bool* date_time = nullptr;
+  std::int32_t* name_list = nullptr;
+  std::vector<RowFields> rows;
+  std::array<std::int32_t*, 6> offsets{};
+  bool* limit = nullptr;
+  std::array<TDateTime*, 4> limits{};
+  std::array<bool*, 2> forces{};
+  std::array<TDateTime*, 4> randoms{};
+  bool* random_strict = nullptr;
+  std::array<bool*, 6> masks{};
+  bool* sub_dir = nullptr;  // folders only
+  const ChoiceList* date_sources = nullptr;
+  const ChoiceList* name_cases = nullptr;
+  bool filter_active = false;  // a switch of the tab's filter is set
+
+  const RowFields* row(RowId id) const;
+};
+
+PropertyFields FieldsOf(TFile& files);
+PropertyFields FieldsOf(TFolder& folders);
+
+}  // namespace stampwise::ui
