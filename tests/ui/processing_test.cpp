@@ -29,8 +29,9 @@
 namespace stampwise::ui {
 namespace {
 
-// The controls of the main window the controller drives, under their component names.
-struct FakeMainWindow {
+// A stand-in for the main window: the controls the controller drives, and a record of the
+// steps it asks of the window.
+struct FakeMainWindow : ProcessingView {
   QWidget window;
   QPushButton* ok = Add<QPushButton>("MN_ButOK");
   QPushButton* apply = Add<QPushButton>("MN_ButApply");
@@ -42,7 +43,17 @@ struct FakeMainWindow {
   QTextEdit* log = Add<QTextEdit>("RS_Log");
   QLabel* progress = Add<QLabel>("RS_Progress");
   QLabel* current = Add<QLabel>("RS_Current");
+  QPushButton* details = Add<QPushButton>("RS_ButDetails");
   QPushButton* export_button = Add<QPushButton>("RS_ButExport");
+  QStringList steps;
+
+  QWidget& Window() override { return window; }
+  ProcessingControls Controls() override {
+    return {*ok, *apply, *cancel, *simulate, *log, *progress, *current, *details, *export_button};
+  }
+  void StoreAllControls() override { steps << "store"; }
+  void UpdateControls(bool P_Enabled) override { steps << (P_Enabled ? "update" : "update busy"); }
+  void SelectReportingTab() override { selector->setCurrentWidget(reporting); }
 
   template <typename T>
   T* Add(const char* name) {
@@ -78,6 +89,7 @@ class ProcessingTest : public ::testing::Test {
 
   void ScriptedRun(ProcessingController& c) {
     ++runs_;
+    main_.steps << "run";
     TRun& run = data_.Run;
     run.Initialze(data_.Files, data_.Folders, false);
     c.Log_Messages(0);
@@ -124,7 +136,7 @@ class ProcessingTest : public ::testing::Test {
   FakeMainWindow main_;
   TREP_Form report_{data_};
   TCFM_Form confirm_{data_};
-  ProcessingController controller_{data_, main_.window, report_, confirm_};
+  ProcessingController controller_{data_, main_, report_, confirm_};
   std::vector<Item> items_{{u"/data/a.txt"}};
   std::function<void()> on_item_;
   int runs_ = 0;
@@ -143,6 +155,19 @@ TEST_F(ProcessingTest, OkAfterChangesRunsAndCloses) {
   EXPECT_EQ(runs_, 1);
   EXPECT_FALSE(data_.Run.Changed);
   EXPECT_FALSE(main_.window.isVisible());
+}
+
+TEST_F(ProcessingTest, ApplyStoresTheControlsBeforeTheRunAndRefreshesTheWindowAroundIt) {
+  data_.Run.Changed = true;
+  main_.apply->click();
+  EXPECT_EQ(main_.steps, (QStringList{"store", "update busy", "run", "update"}));
+
+  main_.steps.clear();
+  main_.apply->setEnabled(true);  // the stand-in's refresh leaves it as the run left it
+  data_.Settings.OtherConfirm = true;
+  AnswerConfirmation(false, false);
+  main_.apply->click();
+  EXPECT_EQ(main_.steps, (QStringList{"store", "update"})) << "declined: stored, no run";
 }
 
 TEST_F(ProcessingTest, TabAndWindowAfterOkAndApply) {

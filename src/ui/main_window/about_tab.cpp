@@ -38,12 +38,12 @@ QString UserGuidePath(const QString& program_folder) {
 void TMN_Form::BuildAboutTab(QWidget* tab) {
   AB_Image = Named(new QLabel(tab), QStringLiteral("AB_Image"), QRect(8, 16, 376, 136));
   AB_Image->setAlignment(Qt::AlignCenter);
-  QLabel* title = CentredLabel(new QLabel(QStringLiteral("Stampwise"), tab), "AB_Title", 164);
-  QFont bold = title->font();
+  AB_Title = CentredLabel(new QLabel(QStringLiteral("Stampwise"), tab), "AB_Title", 164);
+  QFont bold = AB_Title->font();
   bold.setBold(true);
   bold.setPointSize(10);
-  title->setFont(bold);
-  CentredLabel(new QLabel(tab), "AB_Build", 186);
+  AB_Title->setFont(bold);
+  AB_Build = CentredLabel(new QLabel(tab), "AB_Build", 186);
   CentredLabel(new QLabel(QStringLiteral("Support and Contact :"), tab), "AB_Contacts", 232);
   AB_WebValue = new LinkLabel(kWebHost, tab);
   CentredLabel(AB_WebValue, "AB_WebValue", 252);
@@ -65,8 +65,8 @@ void TMN_Form::BuildAboutTab(QWidget* tab) {
 
 void TMN_Form::LoadAboutControls() {
   AB_Image->setPixmap(AboutPicture(ResourceScaleOf(*this), devicePixelRatioF()));
-  findChild<QLabel*>(QStringLiteral("AB_Title"))->setText(QStringLiteral("Stampwise 9.0 BETA 4"));
-  findChild<QLabel*>(QStringLiteral("AB_Build"))->setText(QStringLiteral("( Build 2017.10.22 )"));
+  AB_Title->setText(QStringLiteral("Stampwise 9.0 BETA 4"));
+  AB_Build->setText(QStringLiteral("( Build 2017.10.22 )"));
 }
 
 }  // namespace stampwise::ui

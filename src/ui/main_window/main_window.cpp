@@ -251,6 +251,13 @@ void TMN_Form::SetCompanionWindows(QWidget* report_window, QDialog* file_filter,
   folder_filter_ = folder_filter;
 }
 
+ProcessingControls TMN_Form::Controls() {
+  return {*MN_ButOK,    *MN_ButApply, *MN_ButCancel,  *MN_Simulate, *RS_Log,
+          *RS_Progress, *RS_Current,  *RS_ButDetails, *RS_ButExport};
+}
+
+void TMN_Form::SelectReportingTab() { MN_Selector->setActivePage(MN_TSReporting); }
+
 void TMN_Form::UpdateControls(bool P_Enabled) {
   if (root_.Run.StartInit) return;
   UpdateMainControls();

@@ -11,11 +11,12 @@
 //                              switches its row's mode
 //   DetectControlChanges(s)    what every editable control runs on a change
 //   SetCompanionWindows(...)   the windows created after this one
-// The processing controller finds MN_ButOK, MN_ButApply, MN_ButCancel, RS_Log, RS_Progress,
-// RS_Current, RS_ButDetails and RS_ButExport by name and connects to their signals itself.
+// The processing controller reaches the window through ProcessingView and connects to the
+// signals of the controls it is given itself.
 #include <QWidget>
 
 #include "shell/main_window_port.h"
+#include "ui/main_window/processing_view.h"
 #include "ui/main_window/property_tab.h"
 
 class QCheckBox;
@@ -40,7 +41,7 @@ class PageControl;
 class PopupMenu;
 struct PropertyFields;
 
-class TMN_Form : public QWidget, public MainWindowPort {
+class TMN_Form : public QWidget, public MainWindowPort, public ProcessingView {
   Q_OBJECT
 
  public:
@@ -54,9 +55,14 @@ class TMN_Form : public QWidget, public MainWindowPort {
   void ShowError(const std::u16string& text) override;
   void EndProgram() override;
 
-  // Invokable by name, so the controller needs no more than a QWidget.
-  Q_INVOKABLE void UpdateControls(bool P_Enabled);
-  Q_INVOKABLE void StoreAllControls(QObject* sender = nullptr);
+  // ProcessingView
+  QWidget& Window() override { return *this; }
+  ProcessingControls Controls() override;
+  void StoreAllControls() override { StoreAllControls(nullptr); }
+  void UpdateControls(bool P_Enabled) override;
+  void SelectReportingTab() override;
+
+  void StoreAllControls(QObject* sender);
   void DetectControlChanges(QObject* sender);
   // Whether the window has been filled from the records. Until then the controls do not show
   // the records, so nothing is stored from them: not by a change, a copy, a Save button,
@@ -157,6 +163,8 @@ class TMN_Form : public QWidget, public MainWindowPort {
   QCheckBox* GS_OtherConfirm = nullptr;
 
   QLabel* AB_Image = nullptr;
+  QLabel* AB_Title = nullptr;
+  QLabel* AB_Build = nullptr;
   LinkLabel* AB_WebValue = nullptr;
 
   QWidget* report_window_ = nullptr;

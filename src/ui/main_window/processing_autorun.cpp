@@ -39,8 +39,7 @@ void ProcessingController::StartAutoRunIfAsked() {
     const int cancel_ms = qEnvironmentVariableIntValue("STAMPWISE_AUTORUN_CANCEL_MS", &cancel_ok);
     QElapsedTimer clock;
     clock.start();
-    if (cancel_ok && cancel_ != nullptr)
-      QTimer::singleShot(cancel_ms, cancel_, &QAbstractButton::click);
+    if (cancel_ok) QTimer::singleShot(cancel_ms, &controls_.cancel, &QAbstractButton::click);
     const bool ran = ExecuteRun();
     if (cancel_ok) {
       std::fprintf(stderr, "cancel took effect %lld ms after it was due%s\n",

@@ -10,7 +10,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <exception>
@@ -32,11 +31,6 @@ namespace {
 
 constexpr double kProgressPeriodDays = 0.25 / 86400.0;
 constexpr qint64 kEventPeriodMs = 10;
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-  return window.findChild<T*>(QString::fromLatin1(name));
-}
 
 class WindowObserver : public ProcessObserver {
  public:
@@ -67,43 +61,29 @@ QString FillPlaceholders(const QString& text, const QStringList& values) {
 
 }  // namespace
 
-ProcessingController::ProcessingController(TData& records, QWidget& main_window, TREP_Form& report,
-                                           TCFM_Form& confirm)
-    : QObject(&main_window),
+ProcessingController::ProcessingController(TData& records, ProcessingView& main_window,
+                                           TREP_Form& report, TCFM_Form& confirm)
+    : QObject(&main_window.Window()),
       data_(records),
-      main_(main_window),
+      view_(main_window),
+      main_(main_window.Window()),
+      controls_(main_window.Controls()),
       report_(report),
       confirm_(confirm),
       executor_([](ProcessingController& controller) { controller.RunEngine(); }) {
-  ok_ = Find<QAbstractButton>(main_, "MN_ButOK");
-  apply_ = Find<QAbstractButton>(main_, "MN_ButApply");
-  cancel_ = Find<QAbstractButton>(main_, "MN_ButCancel");
-  simulate_ = Find<QAbstractButton>(main_, "MN_Simulate");
-  selector_ = Find<QTabWidget>(main_, "MN_Selector");
-  reporting_tab_ = Find<QWidget>(main_, "MN_TSReporting");
-  log_ = Find<QTextEdit>(main_, "RS_Log");
-  progress_ = Find<QLabel>(main_, "RS_Progress");
-  current_ = Find<QLabel>(main_, "RS_Current");
-
-  for (QAbstractButton* button : {ok_, apply_, cancel_}) {
-    if (button != nullptr) {
-      connect(button, &QAbstractButton::clicked, this,
-              [this, button] { MN_ButProcessing(button); });
-    }
+  for (QAbstractButton* button : {&controls_.ok, &controls_.apply, &controls_.cancel}) {
+    connect(button, &QAbstractButton::clicked, this, [this, button] { MN_ButProcessing(button); });
   }
-  if (auto* details = Find<QAbstractButton>(main_, "RS_ButDetails")) {
-    connect(details, &QAbstractButton::clicked, this, [this] { RS_ButDetailsClick(); });
-  }
-  if (auto* export_button = Find<QAbstractButton>(main_, "RS_ButExport")) {
-    connect(export_button, &QAbstractButton::clicked, this, [this] { RS_ButExportClick(); });
-  }
+  connect(&controls_.details, &QAbstractButton::clicked, this, [this] { RS_ButDetailsClick(); });
+  connect(&controls_.export_button, &QAbstractButton::clicked, this,
+          [this] { RS_ButExportClick(); });
   main_.installEventFilter(this);
   StartAutoRunIfAsked();
   ScheduleDialogScreenshots();
 }
 
 void ProcessingController::MN_ButProcessing(QObject* sender) {
-  if (sender == cancel_) {
+  if (sender == &controls_.cancel) {
     if (running_) {
       data_.Run.Canceled = true;
     } else {
@@ -112,12 +92,12 @@ void ProcessingController::MN_ButProcessing(QObject* sender) {
     return;
   }
   if (running_) return;
-  const bool is_ok = sender == ok_;
+  const bool is_ok = sender == &controls_.ok;
   if (is_ok && !data_.Run.Changed) {
     main_.close();
     return;
   }
-  InvokeMain("StoreAllControls");
+  view_.StoreAllControls();
   const bool confirmed = !data_.Settings.OtherConfirm || Confirm();
   if (confirmed && !ExecuteRun()) return;
   if (close_requested_) {
@@ -128,15 +108,15 @@ void ProcessingController::MN_ButProcessing(QObject* sender) {
   const bool failures = data_.Run.FIFailed > 0 || data_.Run.FOFailed > 0;
   if (is_ok) {
     if (data_.Settings.OtherReport) {
-      SelectReportingTab();
+      view_.SelectReportingTab();
     } else if (!failures) {
       main_.close();
       return;
     }
   } else if (data_.Settings.OtherReport || failures) {
-    SelectReportingTab();
+    view_.SelectReportingTab();
   }
-  UpdateControls(true);
+  view_.UpdateControls(true);
 }
 
 bool ProcessingController::Confirm() { return confirm_.exec() == QDialog::Accepted; }
@@ -146,16 +126,16 @@ bool ProcessingController::ExecuteRun() {
   // while the pending events are handled.
   running_ = true;
   QCoreApplication::processEvents();
-  UpdateControls(false);
+  view_.UpdateControls(false);
   TRun& run = data_.Run;
   if (run.Simulate) ShowReport();
-  if (simulate_ != nullptr) {
-    const QSignalBlocker quiet(simulate_);
-    simulate_->setChecked(run.Simulate);
+  {
+    const QSignalBlocker quiet(controls_.simulate);
+    controls_.simulate.setChecked(run.Simulate);
   }
   if (!run.Simulate) run.Changed = false;
-  for (QAbstractButton* button : {ok_, apply_, simulate_}) {
-    if (button != nullptr) button->setEnabled(false);
+  for (QAbstractButton* button : {&controls_.ok, &controls_.apply, &controls_.simulate}) {
+    button->setEnabled(false);
   }
   try {
     executor_(*this);
@@ -163,7 +143,7 @@ bool ProcessingController::ExecuteRun() {
     running_ = false;
     run.Processing = false;
     close_requested_ = false;
-    UpdateControls(true);
+    view_.UpdateControls(true);
     QMessageBox::critical(&main_, QCoreApplication::applicationName(),
                           QString::fromUtf8(error.what()));
     return false;
@@ -199,24 +179,10 @@ bool ProcessingController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void ProcessingController::InvokeMain(const char* method) {
-  QMetaObject::invokeMethod(&main_, method);
-}
-
-void ProcessingController::UpdateControls(bool P_Enabled) {
-  QMetaObject::invokeMethod(&main_, "UpdateControls", Q_ARG(bool, P_Enabled));
-}
-
-void ProcessingController::SelectReportingTab() {
-  if (selector_ != nullptr && reporting_tab_ != nullptr)
-    selector_->setCurrentWidget(reporting_tab_);
-}
-
 void ProcessingController::AppendLine(const SummaryLine& line) {
-  if (log_ == nullptr) return;
-  QTextCursor cursor(log_->document());
+  QTextCursor cursor(controls_.log.document());
   cursor.movePosition(QTextCursor::End);
-  if (!log_->document()->isEmpty()) cursor.insertBlock();
+  if (!controls_.log.document()->isEmpty()) cursor.insertBlock();
   QTextCharFormat format;
   format.setFontWeight(line.bold ? QFont::Bold : QFont::Normal);
   cursor.setBlockCharFormat(format);
@@ -231,26 +197,25 @@ void ProcessingController::ShowProgress() {
   const TRun& run = data_.Run;
   const TDateTime now = platform::LocalNow();
   if (now - run.MNTimer <= kProgressPeriodDays) return;
-  const auto fit = [](QLabel* label, const QString& text) {
-    if (label != nullptr)
-      label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+  const auto fit = [](QLabel& label, const QString& text) {
+    label.setText(label.fontMetrics().elidedText(text, Qt::ElideMiddle, label.width()));
   };
-  fit(progress_,
+  fit(controls_.progress,
       FillPlaceholders(ToQString(Messages().MSG_GLLogProgress),
                        {QString::number(run.FISuccess), QString::number(run.FOSuccess)}));
-  fit(current_,
+  fit(controls_.current,
       FillPlaceholders(ToQString(Messages().MSG_GLLogCurrent), {ToQString(data_.Log.FullName)}));
   data_.Run.MNTimer = now;
 }
 
 void ProcessingController::Log_Messages(std::uint32_t P_State) {
   const auto clear_progress = [this] {
-    if (progress_ != nullptr) progress_->clear();
-    if (current_ != nullptr) current_->clear();
+    controls_.progress.clear();
+    controls_.current.clear();
   };
   switch (P_State) {
     case 0:
-      if (log_ != nullptr) log_->clear();
+      controls_.log.clear();
       clear_progress();
       AppendLines(RunStartLines(Messages(), SummaryDateTimeText(platform::LocalNow())));
       break;
@@ -266,8 +231,7 @@ void ProcessingController::Log_Messages(std::uint32_t P_State) {
       }
       clear_progress();
       AppendLines(RunEndLines(Messages(), SummaryDateTimeText(platform::LocalNow())));
-      if (log_ != nullptr)
-        log_->verticalScrollBar()->setValue(log_->verticalScrollBar()->maximum());
+      controls_.log.verticalScrollBar()->setValue(controls_.log.verticalScrollBar()->maximum());
       break;
   }
   report_.Log_Messages(P_State);
@@ -284,7 +248,6 @@ void ProcessingController::ShowReport() {
 }
 
 void ProcessingController::RS_ButExportClick() {
-  if (log_ == nullptr) return;
   QFileDialog dialog(&main_);
   dialog.setObjectName(QStringLiteral("RS_Save"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -303,7 +266,7 @@ void ProcessingController::RS_ButExportClick() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   try {
     const QString message =
-        ToQString(ExportReports(dialog.selectedFiles().front(), *log_, report_));
+        ToQString(ExportReports(dialog.selectedFiles().front(), controls_.log, report_));
     ShowInformationBox(&main_, QString(message).replace(QLatin1Char('\r'), QLatin1Char('\n')));
   } catch (const std::exception& error) {
     QMessageBox::critical(&main_, QCoreApplication::applicationName(),

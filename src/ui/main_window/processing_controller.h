@@ -1,26 +1,15 @@
 #pragma once
 // The processing controller of the main window: OK, Apply and Cancel, the confirmation, the run
 // with its control states, the progress labels and the summary log of the Reporting tab.
-//
-// It finds the main window's controls by their component names (MN_ButOK, MN_ButApply,
-// MN_ButCancel, MN_Simulate, MN_Selector, MN_TSReporting, RS_Log, RS_Progress, RS_Current,
-// RS_ButDetails, RS_ButExport) and calls two invokable methods of the main window by name:
-//   void StoreAllControls()              copies every control into the records
-//   void UpdateControls(bool P_Enabled)  refreshes title, buttons and tabs (false: busy)
-// Closing the main window during a run cancels the run; the window closes when the run is over.
+// It reaches the main window through ProcessingView. Closing the main window during a run
+// cancels the run; the window closes when the run is over.
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <cstdint>
 #include <functional>
 
 #include "engine/summary_log.h"
-
-class QAbstractButton;
-class QLabel;
-class QTabWidget;
-class QTextEdit;
-class QWidget;
+#include "ui/main_window/processing_view.h"
 
 namespace stampwise {
 class TData;
@@ -35,7 +24,8 @@ class ProcessingController : public QObject {
   Q_OBJECT
 
  public:
-  ProcessingController(TData& data, QWidget& main_window, TREP_Form& report, TCFM_Form& confirm);
+  ProcessingController(TData& data, ProcessingView& main_window, TREP_Form& report,
+                       TCFM_Form& confirm);
 
   // The click handler shared by OK, Apply and Cancel.
   void MN_ButProcessing(QObject* sender);
@@ -62,9 +52,6 @@ class ProcessingController : public QObject {
   bool Confirm();
   bool ExecuteRun();
   void RunEngine();
-  void InvokeMain(const char* method);
-  void UpdateControls(bool P_Enabled);
-  void SelectReportingTab();
   void AppendLine(const SummaryLine& line);
   void AppendLines(const std::vector<SummaryLine>& lines);
   void ShowProgress();
@@ -73,19 +60,12 @@ class ProcessingController : public QObject {
   void RS_ButExportClick();
 
   TData& data_;
+  ProcessingView& view_;
   QWidget& main_;
+  const ProcessingControls controls_;
   TREP_Form& report_;
   TCFM_Form& confirm_;
   RunExecutor executor_;
-  QAbstractButton* ok_ = nullptr;
-  QAbstractButton* apply_ = nullptr;
-  QAbstractButton* cancel_ = nullptr;
-  QAbstractButton* simulate_ = nullptr;
-  QTabWidget* selector_ = nullptr;
-  QWidget* reporting_tab_ = nullptr;
-  QTextEdit* log_ = nullptr;
-  QLabel* progress_ = nullptr;
-  QLabel* current_ = nullptr;
   QElapsedTimer events_clock_;
   bool running_ = false;
   bool close_requested_ = false;
