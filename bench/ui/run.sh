@@ -2,7 +2,7 @@
 # The desktop window against the console front end on the same run: a simulation with time-stamp
 # settings and sub-folders over 100,000 files in 1,000 folders, detailed logging on, so the
 # report window ends up holding 101,000 rows. The window runs offscreen and is driven by its
-# STAMPWISE_AUTORUN hook (see src/ui/main_window/processing_autorun.cpp), which starts the run as soon as
+# STAMPWISE_AUTORUN hook (see src/ui/dev_hooks/autorun.cpp), which starts the run as soon as
 # the event loop runs and ends the program after it.
 # Goal: window time at most 1.5 times the console's; Cancel pressed during the run ends it
 # within 100 ms.

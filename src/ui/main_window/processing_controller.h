@@ -45,9 +45,9 @@ class ProcessingController : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // processing_autorun.cpp
+  // dev_hooks/autorun.cpp
   void StartAutoRunIfAsked();
-  // processing_screenshots.cpp
+  // dev_hooks/dialog_screenshots.cpp
   void ScheduleDialogScreenshots();
   bool Confirm();
   bool ExecuteRun();

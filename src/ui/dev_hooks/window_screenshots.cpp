@@ -1,4 +1,4 @@
-#include "ui/main_window/screenshot_hook.h"
+#include "ui/dev_hooks/window_screenshots.h"
 
 #include <QCoreApplication>
 #include <QDir>
