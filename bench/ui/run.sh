@@ -14,9 +14,7 @@ build=${BUILD:-$root/build}
 console=$build/src/app/run/stampwise-run
 window=$build/src/app/stampwise/stampwise
 work=${BENCH_DIR:-/tmp/stampwise-bench}
-for binary in "$console" "$window"; do
-  [ -x "$binary" ] || { echo "build $(basename "$binary") first (looked for $binary)" >&2; exit 1; }
-done
+"$root/scripts/build-with-dev-hooks" "$build" stampwise stampwise-run >/dev/null
 mkdir -p "$work"
 export STAMPWISE_REGISTRY="$work/ui-settings.reg"
 export TZ=UTC LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen

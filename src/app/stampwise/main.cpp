@@ -24,7 +24,6 @@
 #include "shell/program_arguments.h"
 #include "shell/shell.h"
 #include "shell/startup.h"
-#include "ui/dev_hooks/window_screenshots.h"
 #include "ui/filter_dialogs/file_filter_dialog.h"
 #include "ui/filter_dialogs/folder_filter_dialog.h"
 #include "ui/main_window/confirmation_dialog.h"
@@ -33,6 +32,9 @@
 #include "ui/report_window/report_window.h"
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/qt_text.h"
+#ifdef STAMPWISE_DEV_HOOKS
+#include "ui/dev_hooks/dev_hooks.h"
+#endif
 
 namespace {
 
@@ -141,6 +143,9 @@ int main(int argc, char** argv) {
   main_window.SetCompanionWindows(&report_window, &file_filter, &folder_filter);
   if (!go_on) return 0;
   main_window.show();
-  ui::ScheduleScreenshots(main_window);
+#ifdef STAMPWISE_DEV_HOOKS
+  ui::StartDevHooks(
+      {root, main_window, processing, report_window, confirmation, file_filter, folder_filter});
+#endif
   return QApplication::exec();
 }

@@ -1,14 +1,11 @@
-// A hidden hook for the screenshot script: with STAMPWISE_DIALOG_SCREENSHOT_DIR set, the program
-// runs a simulation of its selection once the window is up (filling the report window), saves
-// pictures of the report window's tabs, the confirmation dialog and both tabs of each filter
-// dialog as PNG files into that folder (names prefixed by STAMPWISE_SCREENSHOT_PREFIX), and ends.
-// Nothing is written to the disk besides the pictures.
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "shell/global_data.h"
+#include "ui/dev_hooks/dev_hooks.h"
 #include "ui/main_window/confirmation_dialog.h"
 #include "ui/main_window/processing_controller.h"
 #include "ui/report_window/report_window.h"
@@ -38,28 +35,29 @@ void SaveTabs(QWidget& window, const QDir& folder) {
 
 }  // namespace
 
-void ProcessingController::ScheduleDialogScreenshots() {
+void ScheduleDialogScreenshots(const DevHookTargets& targets) {
   const QString path = qEnvironmentVariable("STAMPWISE_DIALOG_SCREENSHOT_DIR");
   if (path.isEmpty()) return;
-  QTimer::singleShot(700, this, [this, path] {
+  QTimer::singleShot(700, &targets.processing, [targets, path] {
     const QDir folder(path);
     QDir().mkpath(path);
-    data_.Run.Simulate = true;
-    data_.Settings.OtherDetail = true;
-    ExecuteRun();
-    report_.resize(820, 420);
-    SaveTabs(report_, folder);
-    report_.hide();
+    targets.data.Run.Simulate = true;
+    targets.data.Settings.OtherDetail = true;
+    (void)targets.processing.ExecuteRun();
+    TREP_Form& report = targets.report_window;
+    report.resize(820, 420);
+    SaveTabs(report, folder);
+    report.hide();
 
-    confirm_.show();
-    Save(confirm_, folder, confirm_.objectName());
-    confirm_.hide();
+    TCFM_Form& confirm = targets.confirmation;
+    confirm.show();
+    Save(confirm, folder, confirm.objectName());
+    confirm.hide();
 
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (window->objectName() != "FIF_Form" && window->objectName() != "FOF_Form") continue;
-      window->show();
-      SaveTabs(*window, folder);
-      window->hide();
+    for (QDialog* dialog : {&targets.file_filter, &targets.folder_filter}) {
+      dialog->show();
+      SaveTabs(*dialog, folder);
+      dialog->hide();
     }
     QCoreApplication::exit(0);
   });

@@ -1,9 +1,8 @@
-#include "ui/dev_hooks/window_screenshots.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 
+#include "ui/dev_hooks/dev_hooks.h"
 #include "ui/main_window/main_window.h"
 #include "ui/widgets/page_control.h"
 
@@ -16,7 +15,7 @@ void Save(QWidget& window, const QDir& folder, const QString& prefix, const QStr
 }
 
 void SaveAll(TMN_Form& window, const QDir& folder, const QString& prefix) {
-  auto* tabs = window.findChild<PageControl*>(QStringLiteral("MN_Selector"));
+  auto* tabs = window.findChild<PageControl*>(QString(), Qt::FindDirectChildrenOnly);
   for (int i = 0; i < tabs->count(); ++i) {
     if (!tabs->isTabVisible(i)) continue;
     QWidget* page = tabs->widget(i);
@@ -37,7 +36,7 @@ void SaveAll(TMN_Form& window, const QDir& folder, const QString& prefix) {
 
 }  // namespace
 
-void ScheduleScreenshots(TMN_Form& window) {
+void ScheduleWindowScreenshots(TMN_Form& window) {
   const QString folder = qEnvironmentVariable("STAMPWISE_SCREENSHOT_DIR");
   if (folder.isEmpty()) return;
   const QString prefix = qEnvironmentVariable("STAMPWISE_SCREENSHOT_PREFIX");

@@ -78,8 +78,6 @@ ProcessingController::ProcessingController(TData& records, ProcessingView& main_
   connect(&controls_.export_button, &QAbstractButton::clicked, this,
           [this] { RS_ButExportClick(); });
   main_.installEventFilter(this);
-  StartAutoRunIfAsked();
-  ScheduleDialogScreenshots();
 }
 
 void ProcessingController::MN_ButProcessing(QObject* sender) {

@@ -41,16 +41,15 @@ class ProcessingController : public QObject {
   using RunExecutor = std::function<void(ProcessingController&)>;
   void SetRunExecutor(RunExecutor executor) { executor_ = std::move(executor); }
 
+  // Runs the selection as Apply does once it is confirmed, with the records as they are. False
+  // when an error ended the run (it has been shown).
+  [[nodiscard]] bool ExecuteRun();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // dev_hooks/autorun.cpp
-  void StartAutoRunIfAsked();
-  // dev_hooks/dialog_screenshots.cpp
-  void ScheduleDialogScreenshots();
   bool Confirm();
-  bool ExecuteRun();
   void RunEngine();
   void AppendLine(const SummaryLine& line);
   void AppendLines(const std::vector<SummaryLine>& lines);
