@@ -12,7 +12,7 @@ namespace {
 
 template <typename Settings>
 void ChangeNameAndAttributes(TCurrent& item, const Settings& settings) {
-  if (settings.NameList != 0)
+  if (AsksNameCase(settings.NameList))
     item.FullName = ApplyNameCase(item.FullName, settings.NameList, item.IsFile);
   const AttributeChoices choices = AttributeChoicesOf(settings);
   // The volume is asked only when its answer matters.

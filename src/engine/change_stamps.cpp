@@ -6,13 +6,13 @@
 
 #include "engine/date_arithmetic.h"
 #include "engine/run_state.h"
+#include "model/choice_lists.h"
 
 namespace stampwise {
 
 namespace {
 
 enum Stamp : std::size_t { kCreated = 0, kModified = 1, kAccessed = 2, kPhoto = 3 };
-constexpr std::int32_t kRandomCode = 16;
 
 struct StampRow {
   bool toggle = false;
@@ -44,7 +44,7 @@ struct StampSettings {
   bool strict = false;
 
   bool IsRandom(std::size_t stamp) const {
-    return date_time && rows[stamp].toggle && rows[stamp].list == kRandomCode;
+    return date_time && rows[stamp].toggle && rows[stamp].list == CodeOf(DateSource::Randomize);
   }
 };
 
@@ -87,22 +87,38 @@ struct Source {
   std::size_t stamp = 0;  // the row or the stamp of Entered and Item
 };
 
+// Codes of the other kind's list take nothing.
 Source SourceOfCode(std::int32_t code, bool is_file) {
-  const auto from = [](SourceKind kind, std::int32_t offset) {
-    return Source{kind, static_cast<std::size_t>(offset)};
-  };
-  if (code == 15) return {SourceKind::Offset};
-  if (code == kRandomCode) return {SourceKind::Random};
+  using enum DateSource;
+  const auto entered = [](std::size_t stamp) { return Source{SourceKind::Entered, stamp}; };
+  const auto of_item = [](std::size_t stamp) { return Source{SourceKind::Item, stamp}; };
+  const auto source = static_cast<DateSource>(code);
+  if (source == Offset) return {SourceKind::Offset};
+  if (source == Randomize) return {SourceKind::Random};
   if (is_file) {
-    if (code >= 1 && code <= 4) return from(SourceKind::Entered, code - 1);
-    if (code >= 5 && code <= 8) return from(SourceKind::Item, code - 5);
-    return {};
+    switch (source) {
+      case FileTabCreated: return entered(kCreated);
+      case FileTabModified: return entered(kModified);
+      case FileTabAccessed: return entered(kAccessed);
+      case FileTabPhoto: return entered(kPhoto);
+      case FileCreated: return of_item(kCreated);
+      case FileModified: return of_item(kModified);
+      case FileAccessed: return of_item(kAccessed);
+      case JpegPhoto: return of_item(kPhoto);
+      default: return {};
+    }
   }
-  if (code >= 9 && code <= 11) return from(SourceKind::Entered, code - 9);
-  if (code >= 12 && code <= 14) return from(SourceKind::Item, code - 12);
-  if (code == 17) return {SourceKind::Newest};
-  if (code == 18) return {SourceKind::Oldest};
-  return {};
+  switch (source) {
+    case FolderTabCreated: return entered(kCreated);
+    case FolderTabModified: return entered(kModified);
+    case FolderTabAccessed: return entered(kAccessed);
+    case FolderCreated: return of_item(kCreated);
+    case FolderModified: return of_item(kModified);
+    case FolderAccessed: return of_item(kAccessed);
+    case NewestFile: return {SourceKind::Newest};
+    case OldestFile: return {SourceKind::Oldest};
+    default: return {};
+  }
 }
 
 // The stamps the computation works on, in the order of the rows.

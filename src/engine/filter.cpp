@@ -3,6 +3,7 @@
 
 #include "engine/current.h"
 #include "engine/wildcard.h"
+#include "model/choice_lists.h"
 #include "platform/file_system.h"
 
 namespace stampwise {
@@ -24,28 +25,33 @@ template <typename Filter>
 bool PassesDateTest(const TCurrent& item, const Filter& filter) {
   if (!filter.DT) return true;
   TDateTime value = 0;
-  switch (filter.DTList) {
-    case 50:
-    case 51:
-    case 52: value = item.CreatedDT; break;
-    case 53:
-    case 54:
-    case 55: value = item.ModifiedDT; break;
-    case 56:
-    case 57:
-    case 58: value = item.AccessedDT; break;
+  const auto code = static_cast<DateFilter>(filter.DTList);
+  switch (code) {
+    case DateFilter::CreatedBetween:
+    case DateFilter::CreatedBefore:
+    case DateFilter::CreatedAfter: value = item.CreatedDT; break;
+    case DateFilter::ModifiedBetween:
+    case DateFilter::ModifiedBefore:
+    case DateFilter::ModifiedAfter: value = item.ModifiedDT; break;
+    case DateFilter::AccessedBetween:
+    case DateFilter::AccessedBefore:
+    case DateFilter::AccessedAfter: value = item.AccessedDT; break;
     default: return true;
   }
   const std::int64_t stamp = ToMilliseconds(value);
   const std::int64_t lower = ToMilliseconds(CombineDayAndTime(filter.DTDateMin, filter.DTTimeMin));
-  switch ((filter.DTList - 50) % 3) {
-    case 0: {
+  switch (code) {
+    case DateFilter::CreatedBefore:
+    case DateFilter::ModifiedBefore:
+    case DateFilter::AccessedBefore: return stamp < lower;
+    case DateFilter::CreatedAfter:
+    case DateFilter::ModifiedAfter:
+    case DateFilter::AccessedAfter: return stamp > lower;
+    default: {
       const std::int64_t upper =
           ToMilliseconds(CombineDayAndTime(filter.DTDateMax, filter.DTTimeMax));
       return lower <= stamp && stamp <= upper;
     }
-    case 1: return stamp < lower;
-    default: return stamp > lower;
   }
 }
 
@@ -53,18 +59,18 @@ bool PassesDateTest(const TCurrent& item, const Filter& filter) {
 bool PassesSizeTest(std::uint64_t size, const TFileFilter& filter) {
   if (!filter.Size) return true;
   std::uint64_t multiplier = 0;
-  switch (filter.UnitList) {
-    case 80: multiplier = 1; break;
-    case 81: multiplier = 1024; break;
-    case 82: multiplier = 1024 * 1024; break;
+  switch (static_cast<SizeUnit>(filter.UnitList)) {
+    case SizeUnit::Bytes: multiplier = 1; break;
+    case SizeUnit::KBytes: multiplier = 1024; break;
+    case SizeUnit::MBytes: multiplier = 1024 * 1024; break;
     default: return true;
   }
   const std::uint64_t lower = filter.SizeMin * multiplier;
   const std::uint64_t upper = filter.SizeMax * multiplier;
-  switch (filter.SizeList) {
-    case 70: return lower <= size && size <= upper;
-    case 71: return size < lower;
-    case 72: return size > lower;
+  switch (static_cast<SizeFilter>(filter.SizeList)) {
+    case SizeFilter::Between: return lower <= size && size <= upper;
+    case SizeFilter::Smaller: return size < lower;
+    case SizeFilter::Greater: return size > lower;
     default: return true;
   }
 }

@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include "engine/log_text.h"
+#include "engine/name_case.h"
 
 namespace stampwise {
 
@@ -11,7 +12,8 @@ void FillLogData(TLogData& data, const TCurrent& current, const TFile& files,
   data.PhotoDT = u"-";
   data.NameCase = u"-";
   data.Attributes = AttributeText(current.Attributes);
-  if (files.NameList != 0 || folders.NameList != 0) data.NameCase = current.FullName;
+  if (AsksNameCase(files.NameList) || AsksNameCase(folders.NameList))
+    data.NameCase = current.FullName;
   if (current.HasExif) data.PhotoDT = DateTimeText(current.Photo);
   data.CreatedDT = DateTimeText(current.CreatedDT);
   data.ModifiedDT = DateTimeText(current.ModifiedDT);

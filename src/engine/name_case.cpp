@@ -19,16 +19,18 @@ struct NameCaseRule {
 // The rule of a code for a file's base and extension; folders take the base rule for the whole
 // name.
 bool RuleOfCode(std::int32_t code, NameCaseRule& rule) {
-  switch (code) {
-    case 30: rule = {WordCase::Upper, WordCase::Keep}; return true;
-    case 31: rule = {WordCase::Keep, WordCase::Upper}; return true;
-    case 32: rule = {WordCase::Upper, WordCase::Upper}; return true;
-    case 33: rule = {WordCase::Lower, WordCase::Keep}; return true;
-    case 34: rule = {WordCase::Keep, WordCase::Lower}; return true;
-    case 35: rule = {WordCase::Lower, WordCase::Lower}; return true;
-    case 36: rule = {WordCase::Capitalize, WordCase::Keep}; return true;
-    case 37: rule = {WordCase::Keep, WordCase::Capitalize}; return true;
-    case 38: rule = {WordCase::Capitalize, WordCase::Capitalize}; return true;
+  switch (static_cast<NameCase>(code)) {
+    case NameCase::NameUpper: rule = {WordCase::Upper, WordCase::Keep}; return true;
+    case NameCase::ExtUpper: rule = {WordCase::Keep, WordCase::Upper}; return true;
+    case NameCase::NameExtUpper: rule = {WordCase::Upper, WordCase::Upper}; return true;
+    case NameCase::NameLower: rule = {WordCase::Lower, WordCase::Keep}; return true;
+    case NameCase::ExtLower: rule = {WordCase::Keep, WordCase::Lower}; return true;
+    case NameCase::NameExtLower: rule = {WordCase::Lower, WordCase::Lower}; return true;
+    case NameCase::NameCapitalize: rule = {WordCase::Capitalize, WordCase::Keep}; return true;
+    case NameCase::ExtCapitalize: rule = {WordCase::Keep, WordCase::Capitalize}; return true;
+    case NameCase::NameExtCapitalize:
+      rule = {WordCase::Capitalize, WordCase::Capitalize};
+      return true;
     default: return false;
   }
 }

@@ -1,5 +1,6 @@
 #include "engine/run_state.h"
 
+#include "engine/name_case.h"
 #include "engine/stamp_request.h"
 #include "model/constants.h"
 #include "platform/clock.h"
@@ -44,7 +45,7 @@ void TRun::Initialze(const TFile& files, const TFolder& folders, bool is_ntfs) {
   Processing = true;
   FIFailed = FOFailed = FISuccess = FOSuccess = FIExclude = FOExclude = 0;
   MNTimer = platform::LocalNow();
-  do_file_scan_ = ChangesFileAttributes(files, is_ntfs) || files.NameList != 0 ||
+  do_file_scan_ = ChangesFileAttributes(files, is_ntfs) || AsksNameCase(files.NameList) ||
                   ChangesFileStamps(files) || RedatesFolderFromFiles(folders);
 }
 

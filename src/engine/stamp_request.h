@@ -2,6 +2,7 @@
 // Whether the settings of one time stamp ask for a change.
 #include <cstdint>
 
+#include "model/choice_lists.h"
 #include "model/records.h"
 
 namespace stampwise {
@@ -9,7 +10,7 @@ namespace stampwise {
 // A stamp changes when its source list is used (toggle on, a code other than "No changes") or,
 // with the toggle off, when its entered date or time is applied.
 inline bool AsksStampChange(bool toggle, std::int32_t list, bool date, bool time) {
-  return toggle ? list != 0 : (date || time);
+  return toggle ? list != CodeOf(DateSource::NoChanges) : (date || time);
 }
 
 inline bool AsksPhotoDateChange(const TFile& files) {
@@ -19,11 +20,9 @@ inline bool AsksPhotoDateChange(const TFile& files) {
 
 // "Redate with newest file" and "Redate with oldest file": the folder stamp is taken from the
 // files directly inside the folder.
-inline constexpr std::int32_t kRedateWithNewestFile = 17;
-inline constexpr std::int32_t kRedateWithOldestFile = 18;
-
 inline bool RedatesFromFiles(bool toggle, std::int32_t list) {
-  return toggle && (list == kRedateWithNewestFile || list == kRedateWithOldestFile);
+  return toggle &&
+         (list == CodeOf(DateSource::NewestFile) || list == CodeOf(DateSource::OldestFile));
 }
 
 inline bool RedatesFolderFromFiles(const TFolder& folders) {

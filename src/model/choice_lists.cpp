@@ -1,7 +1,7 @@
 #include "model/choice_lists.h"
 
+#include <cstddef>
 #include <optional>
-#include <span>
 
 #include "lang/messages.h"
 
@@ -9,63 +9,91 @@ namespace stampwise {
 
 namespace {
 
+template <typename Code>
 struct ChoiceSource {
-  std::int32_t code;
+  Code code;
   std::u16string_view key;
 };
 
-constexpr ChoiceSource kFileDateSources[] = {
-    {0, u"MSG_GLNoChanges"},    {1, u"MSG_FICreatedGUI"},    {2, u"MSG_FIModifiedGUI"},
-    {3, u"MSG_FIAccessedGUI"},  {4, u"MSG_FIPhotoGUI"},      {5, u"MSG_FICreatedFile"},
-    {6, u"MSG_FIModifiedFile"}, {7, u"MSG_FIAccessedFile"},  {8, u"MSG_FIPhotoFile"},
-    {15, u"MSG_GLOffsetGUI"},   {16, u"MSG_GLRandomizeGUI"},
+constexpr ChoiceSource<DateSource> kFileDateSources[] = {
+    {DateSource::NoChanges, u"MSG_GLNoChanges"},
+    {DateSource::FileTabCreated, u"MSG_FICreatedGUI"},
+    {DateSource::FileTabModified, u"MSG_FIModifiedGUI"},
+    {DateSource::FileTabAccessed, u"MSG_FIAccessedGUI"},
+    {DateSource::FileTabPhoto, u"MSG_FIPhotoGUI"},
+    {DateSource::FileCreated, u"MSG_FICreatedFile"},
+    {DateSource::FileModified, u"MSG_FIModifiedFile"},
+    {DateSource::FileAccessed, u"MSG_FIAccessedFile"},
+    {DateSource::JpegPhoto, u"MSG_FIPhotoFile"},
+    {DateSource::Offset, u"MSG_GLOffsetGUI"},
+    {DateSource::Randomize, u"MSG_GLRandomizeGUI"},
 };
 
-constexpr ChoiceSource kFolderDateSources[] = {
-    {0, u"MSG_GLNoChanges"},       {9, u"MSG_FOCreatedGUI"},     {10, u"MSG_FOModifiedGUI"},
-    {11, u"MSG_FOAccessedGUI"},    {12, u"MSG_FOCreatedFolder"}, {13, u"MSG_FOModifiedFolder"},
-    {14, u"MSG_FOAccessedFolder"}, {15, u"MSG_GLOffsetGUI"},     {16, u"MSG_GLRandomizeGUI"},
-    {17, u"MSG_FONewestFile"},     {18, u"MSG_FOOldestFile"},
+constexpr ChoiceSource<DateSource> kFolderDateSources[] = {
+    {DateSource::NoChanges, u"MSG_GLNoChanges"},
+    {DateSource::FolderTabCreated, u"MSG_FOCreatedGUI"},
+    {DateSource::FolderTabModified, u"MSG_FOModifiedGUI"},
+    {DateSource::FolderTabAccessed, u"MSG_FOAccessedGUI"},
+    {DateSource::FolderCreated, u"MSG_FOCreatedFolder"},
+    {DateSource::FolderModified, u"MSG_FOModifiedFolder"},
+    {DateSource::FolderAccessed, u"MSG_FOAccessedFolder"},
+    {DateSource::Offset, u"MSG_GLOffsetGUI"},
+    {DateSource::Randomize, u"MSG_GLRandomizeGUI"},
+    {DateSource::NewestFile, u"MSG_FONewestFile"},
+    {DateSource::OldestFile, u"MSG_FOOldestFile"},
 };
 
-constexpr ChoiceSource kFileNameCases[] = {
-    {0, u"MSG_GLNoChanges"},          {30, u"MSG_GLNameUpper"},      {31, u"MSG_GLExtUpper"},
-    {32, u"MSG_GLNameExtUpper"},      {33, u"MSG_GLNameLower"},      {34, u"MSG_GLExtLower"},
-    {35, u"MSG_GLNameExtLower"},      {36, u"MSG_GLNameCapitalize"}, {37, u"MSG_GLExtCapitalize"},
-    {38, u"MSG_GLNameExtCapitalize"},
+constexpr ChoiceSource<NameCase> kFileNameCases[] = {
+    {NameCase::NoChanges, u"MSG_GLNoChanges"},
+    {NameCase::NameUpper, u"MSG_GLNameUpper"},
+    {NameCase::ExtUpper, u"MSG_GLExtUpper"},
+    {NameCase::NameExtUpper, u"MSG_GLNameExtUpper"},
+    {NameCase::NameLower, u"MSG_GLNameLower"},
+    {NameCase::ExtLower, u"MSG_GLExtLower"},
+    {NameCase::NameExtLower, u"MSG_GLNameExtLower"},
+    {NameCase::NameCapitalize, u"MSG_GLNameCapitalize"},
+    {NameCase::ExtCapitalize, u"MSG_GLExtCapitalize"},
+    {NameCase::NameExtCapitalize, u"MSG_GLNameExtCapitalize"},
 };
 
 // Whole-name changes only, with the codes of the file list.
-constexpr ChoiceSource kFolderNameCases[] = {
-    {0, u"MSG_GLNoChanges"},
-    {30, u"MSG_GLNameUpper"},
-    {33, u"MSG_GLNameLower"},
-    {36, u"MSG_GLNameCapitalize"},
+constexpr ChoiceSource<NameCase> kFolderNameCases[] = {
+    {NameCase::NoChanges, u"MSG_GLNoChanges"},
+    {NameCase::NameUpper, u"MSG_GLNameUpper"},
+    {NameCase::NameLower, u"MSG_GLNameLower"},
+    {NameCase::NameCapitalize, u"MSG_GLNameCapitalize"},
 };
 
-constexpr ChoiceSource kDateFilters[] = {
-    {50, u"MSG_GLCreatedBetween"},  {51, u"MSG_GLCreatedBefore"},  {52, u"MSG_GLCreatedAfter"},
-    {53, u"MSG_GLModifiedBetween"}, {54, u"MSG_GLModifiedBefore"}, {55, u"MSG_GLModifiedAfter"},
-    {56, u"MSG_GLAccessedBetween"}, {57, u"MSG_GLAccessedBefore"}, {58, u"MSG_GLAccessedAfter"},
+constexpr ChoiceSource<DateFilter> kDateFilters[] = {
+    {DateFilter::CreatedBetween, u"MSG_GLCreatedBetween"},
+    {DateFilter::CreatedBefore, u"MSG_GLCreatedBefore"},
+    {DateFilter::CreatedAfter, u"MSG_GLCreatedAfter"},
+    {DateFilter::ModifiedBetween, u"MSG_GLModifiedBetween"},
+    {DateFilter::ModifiedBefore, u"MSG_GLModifiedBefore"},
+    {DateFilter::ModifiedAfter, u"MSG_GLModifiedAfter"},
+    {DateFilter::AccessedBetween, u"MSG_GLAccessedBetween"},
+    {DateFilter::AccessedBefore, u"MSG_GLAccessedBefore"},
+    {DateFilter::AccessedAfter, u"MSG_GLAccessedAfter"},
 };
 
-constexpr ChoiceSource kSizeFilters[] = {
-    {70, u"MSG_GLSizeBetween"},
-    {71, u"MSG_GLSizeSmaller"},
-    {72, u"MSG_GLSizeGreater"},
+constexpr ChoiceSource<SizeFilter> kSizeFilters[] = {
+    {SizeFilter::Between, u"MSG_GLSizeBetween"},
+    {SizeFilter::Smaller, u"MSG_GLSizeSmaller"},
+    {SizeFilter::Greater, u"MSG_GLSizeGreater"},
 };
 
-constexpr ChoiceSource kSizeUnits[] = {
-    {80, u"MSG_GLUnitBytes"},
-    {81, u"MSG_GLUnitKBytes"},
-    {82, u"MSG_GLUnitMBytes"},
+constexpr ChoiceSource<SizeUnit> kSizeUnits[] = {
+    {SizeUnit::Bytes, u"MSG_GLUnitBytes"},
+    {SizeUnit::KBytes, u"MSG_GLUnitKBytes"},
+    {SizeUnit::MBytes, u"MSG_GLUnitMBytes"},
 };
 
-ChoiceList Build(std::span<const ChoiceSource> sources) {
+template <typename Code, std::size_t N>
+ChoiceList Build(const ChoiceSource<Code> (&sources)[N]) {
   ChoiceList list;
-  list.reserve(sources.size());
-  for (const ChoiceSource& source : sources) {
-    list.push_back({source.code, LookupMessage(source.key)});
+  list.reserve(N);
+  for (const ChoiceSource<Code>& source : sources) {
+    list.push_back({CodeOf(source.code), LookupMessage(source.key)});
   }
   return list;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/choice_lists.h"
 #include "model/constants.h"
 
 namespace stampwise {
@@ -19,7 +20,7 @@ struct TFileFilter {
   TDateTime DTDateMax = StartTime();
   TDateTime DTTimeMin = StartTime();
   TDateTime DTTimeMax = StartTime();
-  std::uint32_t DTList = 50;
+  std::uint32_t DTList = CodeOf(DateFilter::CreatedBetween);
   TCheckBoxState readonly = cbGrayed;
   TCheckBoxState Archive = cbGrayed;
   TCheckBoxState Hidden = cbGrayed;
@@ -29,8 +30,8 @@ struct TFileFilter {
   bool Size = false;
   std::uint32_t SizeMin = 0;
   std::uint32_t SizeMax = 0;
-  std::uint32_t SizeList = 70;
-  std::uint32_t UnitList = 80;
+  std::uint32_t SizeList = CodeOf(SizeFilter::Between);
+  std::uint32_t UnitList = CodeOf(SizeUnit::Bytes);
   bool name = false;
   bool NameInclude = true;
   TStringList NameList;
@@ -44,7 +45,7 @@ struct TFolderFilter {
   TDateTime DTDateMax = StartTime();
   TDateTime DTTimeMin = StartTime();
   TDateTime DTTimeMax = StartTime();
-  std::uint32_t DTList = 50;
+  std::uint32_t DTList = CodeOf(DateFilter::CreatedBetween);
   TCheckBoxState readonly = cbGrayed;
   TCheckBoxState Archive = cbGrayed;
   TCheckBoxState Hidden = cbGrayed;
@@ -67,29 +68,29 @@ struct TFile {
   bool CreatedDate = true;
   bool CreatedTime = true;
   TDateTime CreatedDT = StartTime();
-  std::int32_t CreatedList = 0;
+  std::int32_t CreatedList = CodeOf(DateSource::NoChanges);
   bool CreatedToggle = false;
   bool ModifiedDate = true;
   bool ModifiedTime = true;
   TDateTime ModifiedDT = StartTime();
-  std::int32_t ModifiedList = 0;
+  std::int32_t ModifiedList = CodeOf(DateSource::NoChanges);
   bool ModifiedToggle = false;
   bool AccessedDate = true;
   bool AccessedTime = true;
   TDateTime AccessedDT = StartTime();
-  std::int32_t AccessedList = 0;
+  std::int32_t AccessedList = CodeOf(DateSource::NoChanges);
   bool AccessedToggle = false;
   bool PhotoDate = false;
   bool PhotoTime = false;
   TDateTime PhotoDT = StartTime();
-  std::int32_t PhotoList = 0;
+  std::int32_t PhotoList = CodeOf(DateSource::NoChanges);
   bool PhotoToggle = false;
   TDateTime RandomDateMin = DefaultMinDate;
   TDateTime RandomDateMax = DefaultMaxDate();
   TDateTime RandomTimeMin = DefaultMinDate;
   TDateTime RandomTimeMax = DefaultMaxDate();
   bool RandomStrict = true;
-  std::int32_t NameList = 0;
+  std::int32_t NameList = CodeOf(NameCase::NoChanges);
   std::int32_t OffsetYear = 0;
   std::int32_t OffsetMonth = 0;
   std::int32_t OffsetDay = 0;
@@ -138,9 +139,9 @@ struct TFolder {
   TDateTime CreatedDT = StartTime();
   TDateTime ModifiedDT = StartTime();
   TDateTime AccessedDT = StartTime();
-  std::int32_t CreatedList = 0;
-  std::int32_t ModifiedList = 0;
-  std::int32_t AccessedList = 0;
+  std::int32_t CreatedList = CodeOf(DateSource::NoChanges);
+  std::int32_t ModifiedList = CodeOf(DateSource::NoChanges);
+  std::int32_t AccessedList = CodeOf(DateSource::NoChanges);
   bool CreatedToggle = false;
   bool ModifiedToggle = false;
   bool AccessedToggle = false;
@@ -149,7 +150,7 @@ struct TFolder {
   TDateTime RandomTimeMin = DefaultMinDate;
   TDateTime RandomTimeMax = DefaultMaxDate();
   bool RandomStrict = true;
-  std::int32_t NameList = 0;
+  std::int32_t NameList = CodeOf(NameCase::NoChanges);
   bool Limit = false;
   TDateTime LimitDateMin = DefaultMinDate;
   TDateTime LimitDateMax = DefaultMaxDate();

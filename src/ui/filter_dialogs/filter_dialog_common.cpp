@@ -28,7 +28,10 @@ namespace stampwise::ui {
 namespace {
 
 // The range choices: "Created between", "Modified between", "Accessed between".
-bool IsDateRange(std::int32_t code) { return code == 50 || code == 53 || code == 56; }
+bool IsDateRange(std::int32_t code) {
+  return code == CodeOf(DateFilter::CreatedBetween) ||
+         code == CodeOf(DateFilter::ModifiedBetween) || code == CodeOf(DateFilter::AccessedBetween);
+}
 
 template <typename Widget>
 Widget* Named(Widget* widget, const QString& name) {

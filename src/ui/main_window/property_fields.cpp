@@ -3,21 +3,26 @@
 namespace stampwise::ui {
 namespace {
 
-// TFile and TFolder name their common fields alike. tab_code and item_code: the codes of the
-// Created row's own entries; the next rows follow them.
+// The entries of the Created, Modified and Accessed rows' own values.
+struct OwnEntries {
+  DateSource tab;
+  DateSource item;
+};
+
+// TFile and TFolder name their common fields alike.
 template <typename Record>
-PropertyFields CommonFields(Record& f, std::int32_t tab_code, std::int32_t item_code) {
+PropertyFields CommonFields(Record& f, const std::array<OwnEntries, 3>& own) {
   PropertyFields p;
   p.attributes = {&f.readonly, &f.Hidden, &f.Archive, &f.System, &f.Compress, &f.index};
   p.date_time = &f.DateTime;
   p.name_list = &f.NameList;
   p.rows = {
       {RowId::Created, &f.CreatedDT, &f.CreatedDate, &f.CreatedTime, &f.CreatedList,
-       &f.CreatedToggle, tab_code, item_code},
+       &f.CreatedToggle, own[0].tab, own[0].item},
       {RowId::Modified, &f.ModifiedDT, &f.ModifiedDate, &f.ModifiedTime, &f.ModifiedList,
-       &f.ModifiedToggle, tab_code + 1, item_code + 1},
+       &f.ModifiedToggle, own[1].tab, own[1].item},
       {RowId::Accessed, &f.AccessedDT, &f.AccessedDate, &f.AccessedTime, &f.AccessedList,
-       &f.AccessedToggle, tab_code + 2, item_code + 2},
+       &f.AccessedToggle, own[2].tab, own[2].item},
   };
   p.offsets = {&f.OffsetDay,  &f.OffsetMonth,  &f.OffsetYear,
                &f.OffsetHour, &f.OffsetMinute, &f.OffsetSecond};
@@ -40,9 +45,12 @@ const RowFields* PropertyFields::row(RowId id) const {
 }
 
 PropertyFields FieldsOf(TFile& f) {
-  PropertyFields p = CommonFields(f, 1, 5);
-  p.rows.push_back(
-      {RowId::Photo, &f.PhotoDT, &f.PhotoDate, &f.PhotoTime, &f.PhotoList, &f.PhotoToggle, 4, 8});
+  using enum DateSource;
+  PropertyFields p = CommonFields(f, {{{FileTabCreated, FileCreated},
+                                       {FileTabModified, FileModified},
+                                       {FileTabAccessed, FileAccessed}}});
+  p.rows.push_back({RowId::Photo, &f.PhotoDT, &f.PhotoDate, &f.PhotoTime, &f.PhotoList,
+                    &f.PhotoToggle, FileTabPhoto, JpegPhoto});
   p.date_sources = &Choices().FileDateSourceList;
   p.name_cases = &Choices().FileNameCaseList;
   p.filter_active = f.Filter.DT || f.Filter.Size || f.Filter.Attribute || f.Filter.name;
@@ -50,7 +58,10 @@ PropertyFields FieldsOf(TFile& f) {
 }
 
 PropertyFields FieldsOf(TFolder& f) {
-  PropertyFields p = CommonFields(f, 9, 12);
+  using enum DateSource;
+  PropertyFields p = CommonFields(f, {{{FolderTabCreated, FolderCreated},
+                                       {FolderTabModified, FolderModified},
+                                       {FolderTabAccessed, FolderAccessed}}});
   p.sub_dir = &f.SubDir;
   p.date_sources = &Choices().FolderDateSourceList;
   p.name_cases = &Choices().FolderNameCaseList;

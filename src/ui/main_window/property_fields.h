@@ -18,8 +18,8 @@ struct RowFields {
   bool* time;
   std::int32_t* list;
   bool* toggle;
-  std::int32_t own_tab_code;   // the entry that takes this row's own entered value
-  std::int32_t own_item_code;  // the entry that takes this row's own stamp of the item
+  DateSource own_tab_entry;   // the entry that takes this row's own entered value
+  DateSource own_item_entry;  // the entry that takes this row's own stamp of the item
 };
 
 struct PropertyFields {

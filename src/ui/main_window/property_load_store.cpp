@@ -34,8 +34,10 @@ void StorePickers(const std::array<DateTimePicker*, 4>& pickers,
   for (std::size_t i = 0; i < 4; ++i) *fields[i] = pickers[i]->value();
 }
 
+// Both lists of a property tab begin with "No changes".
+static_assert(CodeOf(DateSource::NoChanges) == CodeOf(NameCase::NoChanges));
 std::int32_t SelectedCodeOrNone(const CodeComboBox& list) {
-  return std::max(list.selectedCode(), 0);
+  return std::max(list.selectedCode(), CodeOf(DateSource::NoChanges));
 }
 
 }  // namespace

@@ -13,12 +13,9 @@
 namespace stampwise::ui {
 namespace {
 
-constexpr std::int32_t kOffsetCode = 15;
-constexpr std::int32_t kRandomCode = 16;
-
-bool AnyAdvancedRowWith(const PropertyFields& fields, std::int32_t code) {
+bool AnyAdvancedRowWith(const PropertyFields& fields, DateSource source) {
   for (const RowFields& row : fields.rows) {
-    if (*row.toggle && *row.list == code) return true;
+    if (*row.toggle && *row.list == CodeOf(source)) return true;
   }
   return false;
 }
@@ -29,8 +26,8 @@ void EnableChildren(QWidget* parent, bool enabled) {
 }
 
 void ShowPages(const PropertyTabControls& tab, const PropertyFields& fields) {
-  const bool offset = AnyAdvancedRowWith(fields, kOffsetCode);
-  tab.selector->setPageVisible(tab.page_random, AnyAdvancedRowWith(fields, kRandomCode));
+  const bool offset = AnyAdvancedRowWith(fields, DateSource::Offset);
+  tab.selector->setPageVisible(tab.page_random, AnyAdvancedRowWith(fields, DateSource::Randomize));
   tab.selector->setPageVisible(tab.page_offset, offset);
   tab.selector->setPageVisible(tab.page_limit, offset && *fields.limit);
 }
@@ -59,12 +56,12 @@ void RebuildLists(const PropertyTabControls& tab, const PropertyFields& fields) 
     const RowFields& field = *fields.row(row.id);
     if (!*field.toggle) continue;
     row.list->setEntries(*fields.date_sources);
-    row.list->removeCode(field.own_tab_code);
-    row.list->removeCode(field.own_item_code);
+    row.list->removeCode(CodeOf(field.own_tab_entry));
+    row.list->removeCode(CodeOf(field.own_item_entry));
     for (const RowFields& other : fields.rows) {
-      if (other.id != field.id && *other.toggle) row.list->removeCode(other.own_tab_code);
+      if (other.id != field.id && *other.toggle) row.list->removeCode(CodeOf(other.own_tab_entry));
     }
-    *field.list = std::max(row.list->selectCode(*field.list), 0);
+    *field.list = std::max(row.list->selectCode(*field.list), CodeOf(DateSource::NoChanges));
   }
 }
 
