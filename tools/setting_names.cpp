@@ -36,7 +36,7 @@ std::string Values(const StoredValue<Record>& value) {
   }
   return std::visit(
       [](auto field) -> std::string {
-        using Field = std::remove_reference_t<decltype(std::declval<Record>().*field)>;
+        using Field = std::remove_cvref_t<decltype(FieldOf(std::declval<const Record&>(), field))>;
         if constexpr (std::is_same_v<Field, TCheckBoxState>) {
           return "0 unchecked, 1 checked, 2 grey";
         } else if constexpr (std::is_same_v<Field, bool>) {

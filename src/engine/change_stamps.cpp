@@ -14,19 +14,11 @@ namespace {
 
 enum Stamp : std::size_t { kCreated = 0, kModified = 1, kAccessed = 2, kPhoto = 3 };
 
-struct StampRow {
-  bool toggle = false;
-  std::int32_t list = 0;
-  bool date = false;
-  bool time = false;
-  TDateTime entered = 0;
-};
-
 // What a run asks of the stamps of one kind of item, read once from TFile or TFolder.
 struct StampSettings {
   bool is_file = false;
   bool date_time = false;
-  std::array<StampRow, 4> rows{};
+  std::array<TStampRow, 4> rows{};  // a folder's photo row is never read
   DateTimeMask mask;
   std::int32_t offset_day = 0;
   std::int32_t offset_month = 0;
@@ -44,7 +36,7 @@ struct StampSettings {
   bool strict = false;
 
   bool IsRandom(std::size_t stamp) const {
-    return date_time && rows[stamp].toggle && rows[stamp].list == CodeOf(DateSource::Randomize);
+    return date_time && rows[stamp].Toggle && rows[stamp].List == CodeOf(DateSource::Randomize);
   }
 };
 
@@ -53,15 +45,10 @@ StampSettings StampSettingsOf(const Settings& s) {
   StampSettings result;
   result.is_file = std::is_same_v<Settings, TFile>;
   result.date_time = s.DateTime;
-  result.rows[kCreated] = {s.CreatedToggle, s.CreatedList, s.CreatedDate, s.CreatedTime,
-                           s.CreatedDT};
-  result.rows[kModified] = {s.ModifiedToggle, s.ModifiedList, s.ModifiedDate, s.ModifiedTime,
-                            s.ModifiedDT};
-  result.rows[kAccessed] = {s.AccessedToggle, s.AccessedList, s.AccessedDate, s.AccessedTime,
-                            s.AccessedDT};
-  if constexpr (std::is_same_v<Settings, TFile>) {
-    result.rows[kPhoto] = {s.PhotoToggle, s.PhotoList, s.PhotoDate, s.PhotoTime, s.PhotoDT};
-  }
+  result.rows[kCreated] = s.Created;
+  result.rows[kModified] = s.Modified;
+  result.rows[kAccessed] = s.Accessed;
+  if constexpr (std::is_same_v<Settings, TFile>) result.rows[kPhoto] = s.Photo;
   result.mask = {s.MaskDay, s.MaskMonth, s.MaskYear, s.MaskHour, s.MaskMinute, s.MaskSecond};
   result.offset_day = s.OffsetDay;
   result.offset_month = s.OffsetMonth;
@@ -141,9 +128,9 @@ std::size_t StampCount(const StampSettings& settings, const TCurrent& item) {
 
 void ApplyEnteredValues(ItemStamps& stamps, const StampSettings& settings, std::size_t count) {
   for (std::size_t stamp = 0; stamp < count; ++stamp) {
-    const StampRow& row = settings.rows[stamp];
-    if (row.toggle) continue;
-    stamps[stamp] = MaskDateTime(stamps[stamp], row.entered, row.date, row.time, settings.mask);
+    const TStampRow& row = settings.rows[stamp];
+    if (row.Toggle) continue;
+    stamps[stamp] = MaskDateTime(stamps[stamp], row.DT, row.Date, row.Time, settings.mask);
   }
 }
 
@@ -172,15 +159,14 @@ TDateTime Tracked(const TRun& run, bool newest, std::size_t stamp) {
 void ApplyListSources(ItemStamps& stamps, const StampSettings& settings, std::size_t count,
                       const TRun* run) {
   for (std::size_t stamp = 0; stamp < count; ++stamp) {
-    const StampRow& row = settings.rows[stamp];
-    if (!row.toggle) continue;
-    const Source source = SourceOfCode(row.list, settings.is_file);
+    const TStampRow& row = settings.rows[stamp];
+    if (!row.Toggle) continue;
+    const Source source = SourceOfCode(row.List, settings.is_file);
     switch (source.kind) {
       case SourceKind::Entered: {
         if (source.stamp == stamp) break;
-        const StampRow& from = settings.rows[source.stamp];
-        stamps[stamp] =
-            MaskDateTime(stamps[stamp], from.entered, from.date, from.time, settings.mask);
+        const TStampRow& from = settings.rows[source.stamp];
+        stamps[stamp] = MaskDateTime(stamps[stamp], from.DT, from.Date, from.Time, settings.mask);
         break;
       }
       case SourceKind::Item:

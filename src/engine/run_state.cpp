@@ -18,14 +18,8 @@ bool ChangesFileAttributes(const TFile& files, bool is_ntfs) {
 }
 
 bool ChangesFileStamps(const TFile& files) {
-  return files.DateTime &&
-         (AsksStampChange(files.CreatedToggle, files.CreatedList, files.CreatedDate,
-                          files.CreatedTime) ||
-          AsksStampChange(files.ModifiedToggle, files.ModifiedList, files.ModifiedDate,
-                          files.ModifiedTime) ||
-          AsksStampChange(files.AccessedToggle, files.AccessedList, files.AccessedDate,
-                          files.AccessedTime) ||
-          AsksStampChange(files.PhotoToggle, files.PhotoList, files.PhotoDate, files.PhotoTime));
+  return files.DateTime && (AsksStampChange(files.Created) || AsksStampChange(files.Modified) ||
+                            AsksStampChange(files.Accessed) || AsksStampChange(files.Photo));
 }
 
 void KeepOlder(TDateTime& oldest, TDateTime value) {

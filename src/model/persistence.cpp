@@ -36,7 +36,7 @@ class GroupReader {
       const std::u16string name(value.name);
       const RegistryValueType type = key_.TypeOf(name);
       if (type == RegistryValueType::None) continue;
-      std::visit([&](auto member) { Load(name, type, record.*member); }, value.field);
+      std::visit([&](auto member) { Load(name, type, FieldOf(record, member)); }, value.field);
     }
   }
 
@@ -92,7 +92,8 @@ class GroupWriter {
   void Write(std::span<const StoredValue<Record>> values, const Record& record) {
     for (const StoredValue<Record>& value : values) {
       const std::u16string name(value.name);
-      std::visit([&](auto member) { Check(name, Store(name, record.*member)); }, value.field);
+      std::visit([&](auto member) { Check(name, Store(name, FieldOf(record, member))); },
+                 value.field);
     }
   }
 

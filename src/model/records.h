@@ -13,6 +13,18 @@ enum TCheckBoxState : std::uint8_t { cbUnchecked = 0, cbChecked = 1, cbGrayed = 
 
 using TStringList = std::vector<std::u16string>;
 
+// One time-stamp row of a property tab: the entered value and the parts of it that apply, or,
+// with the toggle on, the DateSource code of its list.
+struct TStampRow {
+  bool Date = true;
+  bool Time = true;
+  TDateTime DT = StartTime();
+  std::int32_t List = CodeOf(DateSource::NoChanges);
+  bool Toggle = false;
+
+  bool operator==(const TStampRow&) const = default;
+};
+
 struct TFileFilter {
   bool DT = false;
   bool Attribute = false;
@@ -36,6 +48,8 @@ struct TFileFilter {
   bool NameInclude = true;
   TStringList NameList;
   bool NameGroup = false;
+
+  bool operator==(const TFileFilter&) const = default;
 };
 
 struct TFolderFilter {
@@ -55,6 +69,8 @@ struct TFolderFilter {
   bool name = false;
   bool NameInclude = true;
   TStringList NameList;
+
+  bool operator==(const TFolderFilter&) const = default;
 };
 
 struct TFile {
@@ -65,26 +81,10 @@ struct TFile {
   TCheckBoxState Compress = cbGrayed;
   TCheckBoxState index = cbGrayed;
   bool DateTime = false;
-  bool CreatedDate = true;
-  bool CreatedTime = true;
-  TDateTime CreatedDT = StartTime();
-  std::int32_t CreatedList = CodeOf(DateSource::NoChanges);
-  bool CreatedToggle = false;
-  bool ModifiedDate = true;
-  bool ModifiedTime = true;
-  TDateTime ModifiedDT = StartTime();
-  std::int32_t ModifiedList = CodeOf(DateSource::NoChanges);
-  bool ModifiedToggle = false;
-  bool AccessedDate = true;
-  bool AccessedTime = true;
-  TDateTime AccessedDT = StartTime();
-  std::int32_t AccessedList = CodeOf(DateSource::NoChanges);
-  bool AccessedToggle = false;
-  bool PhotoDate = false;
-  bool PhotoTime = false;
-  TDateTime PhotoDT = StartTime();
-  std::int32_t PhotoList = CodeOf(DateSource::NoChanges);
-  bool PhotoToggle = false;
+  TStampRow Created;
+  TStampRow Modified;
+  TStampRow Accessed;
+  TStampRow Photo{.Date = false, .Time = false};
   TDateTime RandomDateMin = DefaultMinDate;
   TDateTime RandomDateMax = DefaultMaxDate();
   TDateTime RandomTimeMin = DefaultMinDate;
@@ -111,6 +111,8 @@ struct TFile {
   bool MaskMinute = true;
   bool MaskSecond = true;
   TFileFilter Filter;
+
+  bool operator==(const TFile&) const = default;
 };
 
 struct TFolder {
@@ -124,27 +126,15 @@ struct TFolder {
   TFolderFilter Filter;
   bool DateTime = false;
   bool Offset = false;  // stored and restored; nothing else reads it
-  bool CreatedDate = true;
-  bool ModifiedDate = true;
-  bool AccessedDate = true;
-  bool CreatedTime = true;
-  bool ModifiedTime = true;
-  bool AccessedTime = true;
+  TStampRow Created;
+  TStampRow Modified;
+  TStampRow Accessed;
   bool MaskYear = true;
   bool MaskMonth = true;
   bool MaskDay = true;
   bool MaskHour = true;
   bool MaskMinute = true;
   bool MaskSecond = true;
-  TDateTime CreatedDT = StartTime();
-  TDateTime ModifiedDT = StartTime();
-  TDateTime AccessedDT = StartTime();
-  std::int32_t CreatedList = CodeOf(DateSource::NoChanges);
-  std::int32_t ModifiedList = CodeOf(DateSource::NoChanges);
-  std::int32_t AccessedList = CodeOf(DateSource::NoChanges);
-  bool CreatedToggle = false;
-  bool ModifiedToggle = false;
-  bool AccessedToggle = false;
   TDateTime RandomDateMin = DefaultMinDate;
   TDateTime RandomDateMax = DefaultMaxDate();
   TDateTime RandomTimeMin = DefaultMinDate;
@@ -164,6 +154,8 @@ struct TFolder {
   std::int32_t OffsetHour = 0;
   std::int32_t OffsetMinute = 0;
   std::int32_t OffsetSecond = 0;
+
+  bool operator==(const TFolder&) const = default;
 };
 
 struct TSettings {
@@ -179,6 +171,8 @@ struct TSettings {
   std::u16string PosFIF;
   std::u16string PosFOF;
   std::u16string PosREP;
+
+  bool operator==(const TSettings&) const = default;
 };
 
 }  // namespace stampwise

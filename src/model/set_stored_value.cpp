@@ -162,7 +162,7 @@ std::optional<bool> SetInTable(std::span<const StoredValue<Record>> values,
   for (const StoredValue<Record>& value : values) {
     if (!SameName(value.name, name)) continue;
     const FieldParser parser(text, value.codes, error);
-    return std::visit([&](auto member) { return parser(record.*member); }, value.field);
+    return std::visit([&](auto member) { return parser(FieldOf(record, member)); }, value.field);
   }
   return std::nullopt;
 }

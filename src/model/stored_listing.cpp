@@ -35,8 +35,8 @@ template <class Record>
 void AddTable(std::vector<StoredSetting>& out, std::u16string_view group,
               std::span<const StoredValue<Record>> values, const Record& record) {
   for (const StoredValue<Record>& value : values) {
-    const ValueText text =
-        std::visit([&](auto member) { return ValueText{}(record.*member); }, value.field);
+    const ValueText text = std::visit(
+        [&](const auto& member) { return ValueText{}(FieldOf(record, member)); }, value.field);
     out.push_back({std::u16string(group) + u"\\" + std::u16string(value.name), text.kind,
                    value.codes, text.text});
   }

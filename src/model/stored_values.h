@@ -25,12 +25,43 @@ inline constexpr std::u16string_view kVersion = u"9.0 BETA 4";
 // Name patterns are stored as "List0", "List1", ... in their "List" key.
 inline constexpr std::u16string_view kListValuePrefix = u"List";
 
+// A field of one of the record's time-stamp rows.
+template <class Record, class T>
+struct RowField {
+  TStampRow Record::*row;
+  T TStampRow::*field;
+};
+
+template <class Record, class T>
+constexpr RowField<Record, T> InRow(TStampRow Record::*row, T TStampRow::*field) {
+  return {row, field};
+}
+
 // The field a value is read into and written from; its type gives the value's kind:
 // tri-states and numbers are integers, bool a flag, TDateTime a date, text a text.
 template <class Record>
-using StoredField =
-    std::variant<TCheckBoxState Record::*, bool Record::*, std::int32_t Record::*,
-                 std::uint32_t Record::*, TDateTime Record::*, std::u16string Record::*>;
+using StoredField = std::variant<TCheckBoxState Record::*, bool Record::*, std::int32_t Record::*,
+                                 std::uint32_t Record::*, TDateTime Record::*,
+                                 std::u16string Record::*, RowField<Record, bool>,
+                                 RowField<Record, std::int32_t>, RowField<Record, TDateTime>>;
+
+// The field of record that one alternative of a StoredField names.
+template <class Record, class T>
+T& FieldOf(Record& record, T Record::*member) {
+  return record.*member;
+}
+template <class Record, class T>
+const T& FieldOf(const Record& record, T Record::*member) {
+  return record.*member;
+}
+template <class Record, class T>
+T& FieldOf(Record& record, const RowField<Record, T>& member) {
+  return (record.*member.row).*member.field;
+}
+template <class Record, class T>
+const T& FieldOf(const Record& record, const RowField<Record, T>& member) {
+  return (record.*member.row).*member.field;
+}
 
 // The choice list whose codes an integer value holds.
 enum class CodeList {

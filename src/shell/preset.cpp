@@ -28,7 +28,7 @@ void SetAllAttributes(Record& record, TCheckBoxState state) {
 
 template <typename Record>
 void SetStampsToStart(Record& record) {
-  record.CreatedDT = record.ModifiedDT = record.AccessedDT = StartTime();
+  record.Created.DT = record.Modified.DT = record.Accessed.DT = StartTime();
 }
 
 template <typename Record>
@@ -39,9 +39,9 @@ void CopySnapshotAttributesAndStamps(Record& record, const TCurrent& snapshot) {
   record.System = StateOf(snapshot.System);
   record.Compress = StateOf(snapshot.Compress);
   record.index = StateOf(snapshot.index);
-  record.CreatedDT = snapshot.CreatedDT;
-  record.ModifiedDT = snapshot.ModifiedDT;
-  record.AccessedDT = snapshot.AccessedDT;
+  record.Created.DT = snapshot.CreatedDT;
+  record.Modified.DT = snapshot.ModifiedDT;
+  record.Accessed.DT = snapshot.AccessedDT;
 }
 
 // A drive root has no entry of its own to read (Windows finds none), on every platform alike:
@@ -59,7 +59,7 @@ void ReadSnapshot(TCurrent& current, const std::u16string& path) {
 void CopyFileSnapshot(TData& data, const std::u16string& path) {
   ReadSnapshot(data.Current, path);
   CopySnapshotAttributesAndStamps(data.Files, data.Current);
-  data.Files.PhotoDT =
+  data.Files.Photo.DT =
       data.Current.IsPhoto && data.Current.HasExif ? data.Current.Photo : StartTime();
 }
 
@@ -82,7 +82,7 @@ void PresetFromSelection(TData& data) {
 
   SetAllAttributes(files, cbGrayed);
   SetStampsToStart(files);
-  files.PhotoDT = StartTime();
+  files.Photo.DT = StartTime();
   SetAllAttributes(folders, cbGrayed);
   SetStampsToStart(folders);
 
@@ -96,7 +96,7 @@ void PresetFromSelection(TData& data) {
   if (shell.FileNum() > 1) {
     CopyAttributeStates(files, shell.FileAttr());
     SetStampsToStart(files);
-    files.PhotoDT = StartTime();
+    files.Photo.DT = StartTime();
   }
   if (shell.FolderNum() == 1) CopyFolderSnapshot(data, shell.FolderRoot());
   if (shell.FolderNum() > 1) {

@@ -30,16 +30,16 @@ template <typename Settings>
 Settings Stamping() {
   Settings settings;
   settings.DateTime = true;
-  settings.CreatedDT = At("2001-01-01 01:01:01");
-  settings.ModifiedDT = At("2002-02-02 02:02:02");
-  settings.AccessedDT = At("2003-03-03 03:03:03");
-  settings.CreatedToggle = settings.ModifiedToggle = settings.AccessedToggle = true;
+  settings.Created.DT = At("2001-01-01 01:01:01");
+  settings.Modified.DT = At("2002-02-02 02:02:02");
+  settings.Accessed.DT = At("2003-03-03 03:03:03");
+  settings.Created.Toggle = settings.Modified.Toggle = settings.Accessed.Toggle = true;
   settings.OffsetDay = 1;
   settings.OffsetSecond = 30;
   if constexpr (std::is_same_v<Settings, TFile>) {
-    settings.PhotoDT = At("2004-04-04 04:04:04");
-    settings.PhotoDate = settings.PhotoTime = true;
-    settings.PhotoToggle = true;
+    settings.Photo.DT = At("2004-04-04 04:04:04");
+    settings.Photo.Date = settings.Photo.Time = true;
+    settings.Photo.Toggle = true;
   }
   return settings;
 }
@@ -69,7 +69,7 @@ struct SourceCase {
 
 template <typename Settings>
 struct StampCases {
-  std::int32_t Settings::*list;
+  TStampRow Settings::*row;
   TDateTime TCurrent::*stamp;
   const char* name;
   std::vector<SourceCase> cases;
@@ -81,7 +81,7 @@ TEST(ChangeStamps, FileStampsByListCode) {
   const char* accessed = "2012-07-12 12:12:12.300";
   const char* photo = "2013-08-13 13:13:13.400";
   const StampCases<TFile> stamps[] = {
-      {&TFile::CreatedList,
+      {&TFile::Created,
        &TCurrent::CreatedDT,
        "created",
        {{0, created},
@@ -101,7 +101,7 @@ TEST(ChangeStamps, FileStampsByListCode) {
         {18, created},
         {19, created},
         {-1, created}}},
-      {&TFile::ModifiedList,
+      {&TFile::Modified,
        &TCurrent::ModifiedDT,
        "modified",
        {{1, "2001-01-01 01:01:01"},
@@ -111,7 +111,7 @@ TEST(ChangeStamps, FileStampsByListCode) {
         {8, "2013-08-13 13:13:13"},
         {15, "2011-06-12 11:11:41"},
         {10, modified}}},
-      {&TFile::AccessedList,
+      {&TFile::Accessed,
        &TCurrent::AccessedDT,
        "accessed",
        {{1, "2001-01-01 01:01:01"},
@@ -121,7 +121,7 @@ TEST(ChangeStamps, FileStampsByListCode) {
         {6, "2011-06-11 11:11:11"},
         {15, "2012-07-13 12:12:42"},
         {11, accessed}}},
-      {&TFile::PhotoList,
+      {&TFile::Photo,
        &TCurrent::Photo,
        "photo",
        {{1, "2001-01-01 01:01:01"},
@@ -135,7 +135,7 @@ TEST(ChangeStamps, FileStampsByListCode) {
   for (const StampCases<TFile>& stamp : stamps) {
     for (const SourceCase& c : stamp.cases) {
       TFile files = Stamping<TFile>();
-      files.*stamp.list = c.code;
+      (files.*stamp.row).List = c.code;
       TCurrent item = PhotoItem();
       ChangeStamps(item, files, random);
       EXPECT_EQ(Text(item.*stamp.stamp), Text(At(c.expected))) << stamp.name << " code " << c.code;
@@ -159,9 +159,9 @@ TEST(ChangeStamps, EnteredRowsUseTheirDateAndTimeFlags) {
   for (const Case& c : cases) {
     TFile files;
     files.DateTime = true;
-    files.CreatedDT = At("2021-02-15 08:30:00");
-    files.CreatedDate = c.date;
-    files.CreatedTime = c.time;
+    files.Created.DT = At("2021-02-15 08:30:00");
+    files.Created.Date = c.date;
+    files.Created.Time = c.time;
     files.MaskDay = c.mask.day;
     files.MaskMonth = c.mask.month;
     files.MaskYear = c.mask.year;
@@ -178,8 +178,8 @@ TEST(ChangeStamps, EnteredRowsUseTheirDateAndTimeFlags) {
 TEST(ChangeStamps, AnImpossibleMaskedDateRaises) {
   TFile files;
   files.DateTime = true;
-  files.CreatedDT = At("2021-02-15 08:30:00");
-  files.CreatedTime = false;
+  files.Created.DT = At("2021-02-15 08:30:00");
+  files.Created.Time = false;
   files.MaskDay = files.MaskYear = false;
   TCurrent item = PhotoItem();
   item.CreatedDT = At("2021-01-31 10:00:00");
@@ -190,10 +190,10 @@ TEST(ChangeStamps, AnImpossibleMaskedDateRaises) {
 TEST(ChangeStamps, NothingChangesWithoutTheMasterSwitch) {
   TFile files = Stamping<TFile>();
   files.DateTime = false;
-  files.CreatedList = 2;
-  files.ModifiedToggle = false;
-  files.AccessedList = 15;
-  files.PhotoList = 16;
+  files.Created.List = 2;
+  files.Modified.Toggle = false;
+  files.Accessed.List = 15;
+  files.Photo.List = 16;
   TCurrent item = PhotoItem();
   RandomSource random(1);
   ChangeStamps(item, files, random);
@@ -208,24 +208,24 @@ TEST(ChangeStamps, LaterStampsSeeEarlierResults) {
   RandomSource random(1);
   {  // the modified stamp takes the created stamp that phase 1 entered
     TFile files = Stamping<TFile>();
-    files.CreatedToggle = false;
-    files.ModifiedList = 5;
+    files.Created.Toggle = false;
+    files.Modified.List = 5;
     TCurrent item = PhotoItem();
     ChangeStamps(item, files, random);
     EXPECT_EQ(Text(item.ModifiedDT), Text(At("2001-01-01 01:01:01")));
   }
   {  // within phase 2 the created stamp goes first: modified sees its new value...
     TFile files = Stamping<TFile>();
-    files.CreatedList = 3;
-    files.ModifiedList = 5;
+    files.Created.List = 3;
+    files.Modified.List = 5;
     TCurrent item = PhotoItem();
     ChangeStamps(item, files, random);
     EXPECT_EQ(Text(item.ModifiedDT), Text(At("2003-03-03 03:03:03")));
   }
   {  // ...while created sees the modified stamp before it is offset
     TFile files = Stamping<TFile>();
-    files.CreatedList = 6;
-    files.ModifiedList = 15;
+    files.Created.List = 6;
+    files.Modified.List = 15;
     TCurrent item = PhotoItem();
     ChangeStamps(item, files, random);
     EXPECT_EQ(Text(item.CreatedDT), Text(At("2011-06-11 11:11:11")));
@@ -235,8 +235,8 @@ TEST(ChangeStamps, LaterStampsSeeEarlierResults) {
 
 TEST(ChangeStamps, PhotoDateOnlyWhereThereIsAnExifDate) {
   TFile files = Stamping<TFile>();
-  files.CreatedList = 8;
-  files.PhotoList = 1;
+  files.Created.List = 8;
+  files.Photo.List = 1;
   TCurrent item = PhotoItem();
   item.HasExif = false;
   RandomSource random(1);
@@ -247,8 +247,8 @@ TEST(ChangeStamps, PhotoDateOnlyWhereThereIsAnExifDate) {
   // An entered photo day that no photo date could take raises nothing for a file without one.
   files = TFile{};
   files.DateTime = true;
-  files.PhotoDate = true;
-  files.PhotoDT = At("2021-01-31 00:00:00");
+  files.Photo.Date = true;
+  files.Photo.DT = At("2021-01-31 00:00:00");
   files.MaskMonth = files.MaskYear = false;
   item.Photo = At("2021-02-10 00:00:00");
   EXPECT_NO_THROW(ChangeStamps(item, files, random));
@@ -273,7 +273,7 @@ TEST(ChangeStamps, OffsetsIgnoreTheMaskAndAreHeldByTheLimit) {
   RandomSource random(1);
   for (const Case& c : cases) {
     TFile files = Stamping<TFile>();
-    files.CreatedList = 15;
+    files.Created.List = 15;
     files.OffsetDay = 0;
     files.OffsetYear = -1;
     files.OffsetSecond = -1;
@@ -291,7 +291,7 @@ TEST(ChangeStamps, OffsetsIgnoreTheMaskAndAreHeldByTheLimit) {
     EXPECT_EQ(Text(item.CreatedDT), Text(At(c.expected))) << c.stamp;
   }
   TFile files = Stamping<TFile>();
-  files.CreatedList = 2;  // not an offset: the limit does not apply
+  files.Created.List = 2;  // not an offset: the limit does not apply
   files.Limit = files.LimitMinForce = files.LimitMaxForce = true;
   files.LimitDateMin = files.LimitTimeMin = At("2020-01-01 00:00:00");
   files.LimitDateMax = files.LimitTimeMax = At("2020-12-31 00:00:00");
@@ -302,7 +302,7 @@ TEST(ChangeStamps, OffsetsIgnoreTheMaskAndAreHeldByTheLimit) {
 
 template <typename Settings>
 void MakeAllRandom(Settings& settings, const char* lower, const char* upper) {
-  settings.CreatedList = settings.ModifiedList = settings.AccessedList = 16;
+  settings.Created.List = settings.Modified.List = settings.Accessed.List = 16;
   settings.RandomDateMin = settings.RandomTimeMin = At(lower);
   settings.RandomDateMax = settings.RandomTimeMax = At(upper);
 }
@@ -344,7 +344,7 @@ TEST(ChangeStamps, StrictRandomCreatedStampEndsAtTheModifiedStamp) {
   for (std::uint64_t seed = 1; seed <= 100; ++seed) {
     RandomSource random(seed);
     TFile files = Stamping<TFile>();
-    files.CreatedList = 16;
+    files.Created.List = 16;
     files.RandomDateMin = files.RandomTimeMin = At("2011-06-11 00:00:00");
     files.RandomDateMax = files.RandomTimeMax = At("2030-01-01 00:00:00");
     TCurrent item = PhotoItem();
@@ -358,7 +358,7 @@ TEST(ChangeStamps, RandomRangeOfOneMomentGivesThatMoment) {
   RandomSource random(3);
   TFile files = Stamping<TFile>();
   files.RandomStrict = false;
-  files.CreatedList = files.ModifiedList = files.AccessedList = 16;
+  files.Created.List = files.Modified.List = files.Accessed.List = 16;
   // The day of the date value, the time of day of the time value.
   files.RandomDateMin = files.RandomDateMax = At("2015-05-05 23:00:00");
   files.RandomTimeMin = files.RandomTimeMax = At("1999-01-01 06:30:00.700");
@@ -387,8 +387,8 @@ TEST(ChangeStamps, RandomPhotoDateLiesBetweenTheNewCreatedAndAccessedStamps) {
   for (std::uint64_t seed = 1; seed <= 100; ++seed) {
     RandomSource random(seed);
     TFile files = Stamping<TFile>();
-    files.CreatedList = 2;
-    files.PhotoList = 16;
+    files.Created.List = 2;
+    files.Photo.List = 16;
     files.MaskDay = false;  // neither the range nor the mask concern the photo date
     files.RandomDateMin = files.RandomTimeMin = At("1990-01-01 00:00:00");
     files.RandomDateMax = files.RandomTimeMax = At("1990-01-02 00:00:00");
@@ -418,7 +418,7 @@ TEST(ChangeStamps, FolderStampsByListCode) {
   const char* modified = "2011-06-11 11:11:11.200";
   const char* accessed = "2012-07-12 12:12:12.300";
   const StampCases<TFolder> stamps[] = {
-      {&TFolder::CreatedList,
+      {&TFolder::Created,
        &TCurrent::CreatedDT,
        "created",
        {{0, created},
@@ -436,7 +436,7 @@ TEST(ChangeStamps, FolderStampsByListCode) {
         {17, "2021-03-03 08:00:00"},
         {18, "2021-03-01 08:00:00"},
         {19, created}}},
-      {&TFolder::ModifiedList,
+      {&TFolder::Modified,
        &TCurrent::ModifiedDT,
        "modified",
        {{9, "2001-01-01 01:01:01"},
@@ -446,7 +446,7 @@ TEST(ChangeStamps, FolderStampsByListCode) {
         {17, "2021-03-03 09:00:00"},
         {18, "2021-03-01 09:00:00"},
         {6, modified}}},
-      {&TFolder::AccessedList,
+      {&TFolder::Accessed,
        &TCurrent::AccessedDT,
        "accessed",
        {{9, "2001-01-01 01:01:01"},
@@ -462,7 +462,7 @@ TEST(ChangeStamps, FolderStampsByListCode) {
   for (const StampCases<TFolder>& stamp : stamps) {
     for (const SourceCase& c : stamp.cases) {
       TFolder folders = Stamping<TFolder>();
-      folders.*stamp.list = c.code;
+      (folders.*stamp.row).List = c.code;
       TCurrent item = FolderItem();
       ChangeStamps(item, folders, run, random);
       EXPECT_EQ(Text(item.*stamp.stamp), Text(At(c.expected))) << stamp.name << " code " << c.code;
@@ -472,7 +472,7 @@ TEST(ChangeStamps, FolderStampsByListCode) {
 
 TEST(ChangeStamps, FoldersAreRedatedOnlyFromFilesTheWalkSaw) {
   TFolder folders = Stamping<TFolder>();
-  folders.ModifiedList = 17;
+  folders.Modified.List = 17;
   folders.MaskHour = folders.MaskDay = false;  // no say over redating
   RandomSource random(1);
   const TCurrent before = FolderItem();
@@ -538,7 +538,7 @@ TEST(ModifyInfo, FileNameAttributesAndStamps) {
   files.Archive = cbUnchecked;
   files.Hidden = cbChecked;
   files.index = cbChecked;
-  files.ModifiedList = 5;
+  files.Modified.List = 5;
   const TFolder folders;
   const TRun run;
   RandomSource random(1);
@@ -559,11 +559,11 @@ TEST(ModifyInfo, FolderTakesTheFolderSettings) {
   TFile files = Stamping<TFile>();
   files.NameList = 32;
   files.readonly = cbChecked;
-  files.ModifiedList = 2;
+  files.Modified.List = 2;
   TFolder folders = Stamping<TFolder>();
   folders.NameList = 36;
   folders.System = cbChecked;
-  folders.ModifiedList = 18;
+  folders.Modified.List = 18;
   const TRun run = RunWithThreeFiles();
   RandomSource random(1);
   item.ModifyInfo(files, folders, run, random);

@@ -262,8 +262,8 @@ TEST_F(NtfsRun, RefusedFileCompressionDoesNotFailTheItem) {
   files_.Hidden = cbChecked;
   files_.index = cbChecked;
   files_.DateTime = true;
-  files_.ModifiedDT = At("2018-01-10 07:00:00");
-  files_.CreatedDate = files_.CreatedTime = files_.AccessedDate = files_.AccessedTime = false;
+  files_.Modified.DT = At("2018-01-10 07:00:00");
+  files_.Created.Date = files_.Created.Time = files_.Accessed.Date = files_.Accessed.Time = false;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = Make(c.name);
@@ -299,9 +299,9 @@ TEST_F(NtfsRun, EnteredStampsAreStoredToTheWholeSecond) {
   const std::int64_t modified_utc = 1515567600;
   const std::int64_t accessed_utc = 1585445400;
   files_.DateTime = folders_.DateTime = true;
-  files_.CreatedDT = folders_.CreatedDT = created;
-  files_.ModifiedDT = folders_.ModifiedDT = modified;
-  files_.AccessedDT = folders_.AccessedDT = accessed;
+  files_.Created.DT = folders_.Created.DT = created;
+  files_.Modified.DT = folders_.Modified.DT = modified;
+  files_.Accessed.DT = folders_.Accessed.DT = accessed;
   // The renames inside the folder come before the folder's own stamps.
   files_.NameList = 32;
   Run({root});
@@ -335,9 +335,9 @@ TEST_F(NtfsRun, FolderTakesNewestCreatedAndOldestModifiedOfItsFiles) {
   StoreStamps(Make("root/new.txt"), testing::FileTimeOfUnix(y2011, 500), y2012);
   StoreStamps(Make("root/sub/deep.txt"), testing::FileTimeOfUnix(y2020), y2020);
   folders_.DateTime = true;
-  folders_.CreatedToggle = folders_.ModifiedToggle = true;
-  folders_.CreatedList = 17;
-  folders_.ModifiedList = 18;
+  folders_.Created.Toggle = folders_.Modified.Toggle = true;
+  folders_.Created.List = 17;
+  folders_.Modified.List = 18;
   Run({dir_ / "root"});
   EXPECT_EQ(run_.FOSuccess, 2u);
   const struct {
@@ -448,9 +448,9 @@ TEST_F(NtfsRun, SimulationStoresNothing) {
   files_.NameList = 32;
   folders_.NameList = 30;
   files_.DateTime = folders_.DateTime = true;
-  files_.CreatedDT = folders_.CreatedDT = At("2001-02-03 04:05:06");
-  files_.ModifiedDT = folders_.ModifiedDT = At("2001-02-03 04:05:06");
-  files_.AccessedDT = folders_.AccessedDT = At("2001-02-03 04:05:06");
+  files_.Created.DT = folders_.Created.DT = At("2001-02-03 04:05:06");
+  files_.Modified.DT = folders_.Modified.DT = At("2001-02-03 04:05:06");
+  files_.Accessed.DT = folders_.Accessed.DT = At("2001-02-03 04:05:06");
   const StoredState file_before = StoredState::Of(file);
   const StoredState folder_before = StoredState::Of(folder);
   run_.Simulate = true;
@@ -491,10 +491,10 @@ TEST_F(NtfsRun, LinksAreChangedThemselves) {
   const StoredState folder_before = StoredState::Of(folder);
   files_.Hidden = folders_.Hidden = cbChecked;
   files_.DateTime = folders_.DateTime = true;
-  files_.ModifiedDT = folders_.ModifiedDT = At("2001-01-01 00:00:00");
-  files_.CreatedDate = files_.CreatedTime = files_.AccessedDate = files_.AccessedTime = false;
-  folders_.CreatedDate = folders_.CreatedTime = false;
-  folders_.AccessedDate = folders_.AccessedTime = false;
+  files_.Modified.DT = folders_.Modified.DT = At("2001-01-01 00:00:00");
+  files_.Created.Date = files_.Created.Time = files_.Accessed.Date = files_.Accessed.Time = false;
+  folders_.Created.Date = folders_.Created.Time = false;
+  folders_.Accessed.Date = folders_.Accessed.Time = false;
   Run({dir_ / "link.txt", dir_ / "dirlink"});
   EXPECT_EQ(recorder_.items, (std::vector<std::string>{"link.txt", "dirlink"}));
   EXPECT_EQ(run_.FISuccess, 1u);

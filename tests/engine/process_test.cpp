@@ -292,7 +292,7 @@ TEST_F(ProcessTest, SimulationWritesNothing) {
                      testing::FileTimeOfUnix(1000000000));
   const auto before = testing::Entry(file);
   files_.DateTime = true;
-  files_.ModifiedDT = files_.AccessedDT = At("2010-10-10 10:10:10");
+  files_.Modified.DT = files_.Accessed.DT = At("2010-10-10 10:10:10");
   files_.readonly = cbChecked;
   Run({dir_ / "root"});
   EXPECT_EQ(run_.FISuccess, 1u);
@@ -307,10 +307,10 @@ TEST_F(ProcessTest, RealRunRestampsFilesAndFolders) {
   const auto file = Make("root/a.txt");
   run_.Simulate = false;
   files_.DateTime = folders_.DateTime = true;
-  files_.ModifiedDT = files_.AccessedDT = At("2010-10-10 10:10:10");
-  folders_.ModifiedDT = folders_.AccessedDT = At("2011-11-11 11:11:11");
-  files_.CreatedDate = files_.CreatedTime = false;
-  folders_.CreatedDate = folders_.CreatedTime = false;
+  files_.Modified.DT = files_.Accessed.DT = At("2010-10-10 10:10:10");
+  folders_.Modified.DT = folders_.Accessed.DT = At("2011-11-11 11:11:11");
+  files_.Created.Date = files_.Created.Time = false;
+  folders_.Created.Date = folders_.Created.Time = false;
   Run({dir_ / "root"});
   EXPECT_EQ(run_.FISuccess, 1u);
   EXPECT_EQ(run_.FOSuccess, 1u);
@@ -333,13 +333,13 @@ TEST_F(ProcessTest, FolderIsRedatedFromItsOwnFilesEvenWhenTheyAreExcluded) {
   files_.Filter.NameList = {u"*.log"};
   run_.Simulate = false;
   folders_.DateTime = true;
-  folders_.ModifiedToggle = true;
+  folders_.Modified.Toggle = true;
   const struct {
     std::int32_t list;
     std::int64_t expected;
   } cases[] = {{17, 1100000000}, {18, 1000000000}};
   for (const auto& c : cases) {
-    folders_.ModifiedList = c.list;
+    folders_.Modified.List = c.list;
     Run({dir_ / "root"});
     EXPECT_EQ(run_.FIExclude, 3u);
     EXPECT_EQ(testing::Entry(dir_ / "root").modified, testing::FileTimeOfUnix(c.expected))

@@ -28,8 +28,8 @@ TEST(RunState, FileScanIsDecidedByWhatTheSettingsAskOfFiles) {
       {"stamps with nothing to change",
        [](TFile& f, TFolder&) {
          f.DateTime = true;
-         f.CreatedDate = f.CreatedTime = f.ModifiedDate = f.ModifiedTime = false;
-         f.AccessedDate = f.AccessedTime = false;
+         f.Created.Date = f.Created.Time = f.Modified.Date = f.Modified.Time = false;
+         f.Accessed.Date = f.Accessed.Time = false;
        },
        false, false},
       {"entered date applied", [](TFile& f, TFolder&) { f.DateTime = true; }, false, true},
@@ -37,30 +37,30 @@ TEST(RunState, FileScanIsDecidedByWhatTheSettingsAskOfFiles) {
       {"photo source list",
        [](TFile& f, TFolder&) {
          f.DateTime = true;
-         f.CreatedDate = f.CreatedTime = f.ModifiedDate = f.ModifiedTime = false;
-         f.AccessedDate = f.AccessedTime = false;
-         f.PhotoToggle = true;
-         f.PhotoList = 5;
+         f.Created.Date = f.Created.Time = f.Modified.Date = f.Modified.Time = false;
+         f.Accessed.Date = f.Accessed.Time = false;
+         f.Photo.Toggle = true;
+         f.Photo.List = 5;
        },
        false, true},
       {"toggle with No changes",
        [](TFile& f, TFolder&) {
          f.DateTime = true;
-         f.CreatedToggle = f.ModifiedToggle = f.AccessedToggle = f.PhotoToggle = true;
+         f.Created.Toggle = f.Modified.Toggle = f.Accessed.Toggle = f.Photo.Toggle = true;
        },
        false, false},
       {"folder redated from newest file, its DateTime off",
        [](TFile&, TFolder& d) {
-         d.ModifiedToggle = true;
-         d.ModifiedList = 17;
+         d.Modified.Toggle = true;
+         d.Modified.List = 17;
        },
        false, true},
       {"folder redated from oldest file, toggle off",
-       [](TFile&, TFolder& d) { d.AccessedList = 18; }, false, false},
+       [](TFile&, TFolder& d) { d.Accessed.List = 18; }, false, false},
       {"folder value from the folder tab",
        [](TFile&, TFolder& d) {
-         d.CreatedToggle = true;
-         d.CreatedList = 9;
+         d.Created.Toggle = true;
+         d.Created.List = 9;
        },
        false, false},
   };

@@ -184,7 +184,7 @@ TEST_F(WriterTest, PhotoDateWriteKeepsTheComputedStamps) {
   ASSERT_TRUE(item.HasExif);
   ASSERT_EQ(testing::Text(item.Photo), "2015-06-01 10:00:00.000");
   files_.DateTime = true;
-  files_.PhotoDate = files_.PhotoTime = true;
+  files_.Photo.Date = files_.Photo.Time = true;
   item.Photo = At("2020-02-02 02:02:02");
   ASSERT_TRUE(item.WriteInfo(files_, folders_).ok());
   TCurrent read;

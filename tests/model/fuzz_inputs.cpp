@@ -14,38 +14,13 @@ namespace stampwise::testing {
 
 namespace {
 
-template <class Record>
-bool SameStoredValues(std::span<const StoredValue<Record>> values, const Record& a,
-                      const Record& b) {
-  for (const StoredValue<Record>& value : values) {
-    const bool same = std::visit([&](auto member) { return a.*member == b.*member; }, value.field);
-    if (!same) return false;
-  }
-  return true;
-}
-
-bool SameFiles(const TFile& a, const TFile& b) {
-  return SameStoredValues(FileValues(), a, b) &&
-         SameStoredValues(FileFilterValues(), a.Filter, b.Filter) &&
-         a.Filter.NameList == b.Filter.NameList;
-}
-
-bool SameFolders(const TFolder& a, const TFolder& b) {
-  return SameStoredValues(FolderValues(), a, b) &&
-         SameStoredValues(FolderFilterValues(), a.Filter, b.Filter) &&
-         a.Filter.NameList == b.Filter.NameList;
-}
-
 struct StoredRecords {
   TSettings settings;
   TFolder folders;
   TFile files;
-};
 
-bool SameRecords(const StoredRecords& a, const StoredRecords& b) {
-  return SameStoredValues(SettingsValues(), a.settings, b.settings) &&
-         SameFolders(a.folders, b.folders) && SameFiles(a.files, b.files);
-}
+  bool operator==(const StoredRecords&) const = default;
+};
 
 bool Set(std::u16string_view assignment, StoredRecords& records, std::u16string& error) {
   return SetStoredValue(assignment, records.settings, records.folders, records.files, error);
@@ -76,14 +51,14 @@ void RunSetValueInput(std::span<const std::uint8_t> input) {
   const bool set = Set(assignment, records, error);
   if (!set) {
     Require(!error.empty());
-    Require(SameRecords(records, defaults));
+    Require(records == defaults);
   }
   // Names compare without regard to letter case.
   const std::size_t equals = std::min(assignment.find(u'='), assignment.size());
   const std::u16string lower = AsciiLower(assignment.substr(0, equals)) + assignment.substr(equals);
   StoredRecords lower_records;
   Require(Set(lower, lower_records, error) == set);
-  Require(SameRecords(lower_records, records));
+  Require(lower_records == records);
 }
 
 std::span<const FuzzTarget> ModelFuzzTargets() {

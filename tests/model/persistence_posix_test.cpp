@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <filesystem>
 #include <fstream>
@@ -61,7 +62,7 @@ TEST_F(Persistence, NoStoredSettingsKeepEveryDefault) {
   auto store = Open();
   ReadAllConfig(settings, folders, files, *store);
   EXPECT_EQ(files.readonly, cbGrayed);
-  EXPECT_EQ(files.CreatedDT, kStart);
+  EXPECT_EQ(files.Created.DT, kStart);
   EXPECT_EQ(files.Filter.DTList, 50u);
   EXPECT_TRUE(files.Filter.NameList.empty());
   EXPECT_TRUE(folders.RandomStrict);
@@ -130,9 +131,9 @@ TEST_F(Persistence, ValuesSurviveARoundTrip) {
   files.index = cbUnchecked;
   files.NameList = 38;
   files.DateTime = true;
-  files.CreatedDT = 45000.123456789;
-  files.CreatedTime = false;
-  files.PhotoList = 8;
+  files.Created.DT = 45000.123456789;
+  files.Created.Time = false;
+  files.Photo.List = 8;
   files.MaskSecond = false;
   files.OffsetYear = -3;
   files.OffsetSecond = 2147483647;
@@ -145,7 +146,7 @@ TEST_F(Persistence, ValuesSurviveARoundTrip) {
   TFolder folders;
   folders.SubDir = true;
   folders.Offset = true;
-  folders.AccessedList = 18;
+  folders.Accessed.List = 18;
   folders.OffsetMinute = -59;
   folders.Filter.System = cbChecked;
   folders.Filter.NameList = {u"node_modules"};
@@ -165,9 +166,9 @@ TEST_F(Persistence, ValuesSurviveARoundTrip) {
   EXPECT_EQ(read_files.readonly, cbGrayed);
   EXPECT_EQ(read_files.NameList, 38);
   EXPECT_TRUE(read_files.DateTime);
-  EXPECT_EQ(read_files.CreatedDT, 45000.123456789);
-  EXPECT_FALSE(read_files.CreatedTime);
-  EXPECT_EQ(read_files.PhotoList, 8);
+  EXPECT_EQ(read_files.Created.DT, 45000.123456789);
+  EXPECT_FALSE(read_files.Created.Time);
+  EXPECT_EQ(read_files.Photo.List, 8);
   EXPECT_FALSE(read_files.MaskSecond);
   EXPECT_EQ(read_files.OffsetYear, -3);
   EXPECT_EQ(read_files.OffsetSecond, 2147483647);
@@ -179,18 +180,122 @@ TEST_F(Persistence, ValuesSurviveARoundTrip) {
   EXPECT_EQ(read_files.Filter.NameList, files.Filter.NameList);
   EXPECT_TRUE(read_folders.SubDir);
   EXPECT_TRUE(read_folders.Offset);
-  EXPECT_EQ(read_folders.AccessedList, 18);
+  EXPECT_EQ(read_folders.Accessed.List, 18);
   EXPECT_EQ(read_folders.OffsetMinute, -59);
   EXPECT_EQ(read_folders.Filter.System, cbChecked);
   EXPECT_EQ(read_folders.Filter.NameList, folders.Filter.NameList);
   EXPECT_FALSE(read_settings.OtherConfirm);
   EXPECT_EQ(read_settings.PosREP, u"10,20,300,200");
   EXPECT_EQ(read_settings.PosMN, u"1,2,0,0");
+  EXPECT_EQ(read_files, files);
+  EXPECT_EQ(read_folders, folders);
+  EXPECT_EQ(read_settings, settings);
 
   // What was read writes back to the same file.
   const std::vector<std::uint8_t> first = ReadBytes(file_);
   WriteAllConfig(read_settings, read_folders, read_files, *Open());
   EXPECT_EQ(ReadBytes(file_), first);
+}
+
+// Records in which every field differs from its default, so that a field the store forgets
+// comes back changed.
+TStampRow ChangedRow(TDateTime value, std::int32_t list) {
+  return {.Date = false, .Time = false, .DT = value, .List = list, .Toggle = true};
+}
+
+// The fields TFile and TFolder share, named alike; row_codes are the rows' list codes.
+template <typename Record>
+void ChangeCommonFields(Record& f, const std::array<std::int32_t, 3>& row_codes) {
+  f.Archive = f.Hidden = f.Compress = cbChecked;
+  f.System = f.readonly = f.index = cbUnchecked;
+  f.DateTime = true;
+  f.Created = ChangedRow(40001.5, row_codes[0]);
+  f.Modified = ChangedRow(40002.5, row_codes[1]);
+  f.Accessed = ChangedRow(40003.5, row_codes[2]);
+  f.RandomDateMin = 1.25;
+  f.RandomDateMax = 2.25;
+  f.RandomTimeMin = 3.25;
+  f.RandomTimeMax = 4.25;
+  f.RandomStrict = false;
+  f.OffsetYear = 1;
+  f.OffsetMonth = -2;
+  f.OffsetDay = 3;
+  f.OffsetHour = -4;
+  f.OffsetMinute = 5;
+  f.OffsetSecond = -6;
+  f.Limit = f.LimitMinForce = f.LimitMaxForce = true;
+  f.LimitDateMin = 5.5;
+  f.LimitDateMax = 6.5;
+  f.LimitTimeMin = 7.5;
+  f.LimitTimeMax = 8.5;
+  f.MaskDay = f.MaskMonth = f.MaskYear = false;
+  f.MaskHour = f.MaskMinute = f.MaskSecond = false;
+}
+
+// Likewise the fields of both filters.
+template <typename Filter>
+void ChangeCommonFilterFields(Filter& filter) {
+  filter.DT = filter.Attribute = filter.name = true;
+  filter.DTDateMin = 11.5;
+  filter.DTDateMax = 12.5;
+  filter.DTTimeMin = 13.5;
+  filter.DTTimeMax = 14.5;
+  filter.DTList = 55;
+  filter.readonly = filter.Archive = filter.Hidden = cbChecked;
+  filter.System = filter.Compress = filter.index = cbUnchecked;
+  filter.NameInclude = false;
+  filter.NameList = {u"*.bak", u"build"};
+}
+
+TFile ChangedFiles() {
+  TFile f;
+  ChangeCommonFields(f, {2, 3, 4});
+  f.Photo = {.Date = true, .Time = true, .DT = 40004.5, .List = 5, .Toggle = true};
+  f.NameList = 31;
+  ChangeCommonFilterFields(f.Filter);
+  f.Filter.Size = f.Filter.NameGroup = true;
+  f.Filter.SizeMin = 7;
+  f.Filter.SizeMax = 70;
+  f.Filter.SizeList = 72;
+  f.Filter.UnitList = 82;
+  return f;
+}
+
+TFolder ChangedFolders() {
+  TFolder f;
+  ChangeCommonFields(f, {12, 17, 18});
+  f.SubDir = f.Offset = true;
+  f.NameList = 36;
+  ChangeCommonFilterFields(f.Filter);
+  return f;
+}
+
+TSettings ChangedSettings() {
+  TSettings s;
+  s.FileSave = s.FolderSave = s.OtherIcon = s.OtherCurrent = false;
+  s.OtherSaved = s.OtherDetail = s.OtherReport = s.OtherConfirm = false;
+  s.PosMN = u"1,2,0,0";
+  s.PosFIF = u"3,4,0,0";
+  s.PosFOF = u"5,6,0,0";
+  s.PosREP = u"7,8,300,200";
+  return s;
+}
+
+TEST_F(Persistence, EveryFieldOfEveryRecordSurvivesARoundTrip) {
+  const TFile files = ChangedFiles();
+  const TFolder folders = ChangedFolders();
+  TSettings settings = ChangedSettings();
+  // With a group's save switch off its values are not written.
+  settings.FileSave = settings.FolderSave = true;
+  WriteAllConfig(settings, folders, files, *Open());
+
+  TFile read_files;
+  TFolder read_folders;
+  TSettings read_settings;
+  ReadAllConfig(read_settings, read_folders, read_files, *Open());
+  EXPECT_EQ(read_files, files);
+  EXPECT_EQ(read_folders, folders);
+  EXPECT_EQ(read_settings, settings);
 }
 
 TEST_F(Persistence, FileSaveOffLeavesFileSettingsAlone) {
@@ -263,7 +368,7 @@ TEST_F(Persistence, FlagsAreAnyNonZeroAndTriStatesTheLowByte) {
   EXPECT_TRUE(files.DateTime);
   EXPECT_EQ(files.readonly, cbChecked);
   EXPECT_EQ(files.OffsetDay, -1);
-  EXPECT_EQ(files.CreatedList, 99);
+  EXPECT_EQ(files.Created.List, 99);
 }
 
 struct WrongTypeCase {

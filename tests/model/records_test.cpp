@@ -28,19 +28,19 @@ template <class Record>
 void ExpectSharedDefaults(const Record& r) {
   ExpectAttributesUnchanged(r);
   EXPECT_FALSE(r.DateTime);
-  for (const bool on : {r.CreatedDate, r.CreatedTime, r.ModifiedDate, r.ModifiedTime,
-                        r.AccessedDate, r.AccessedTime, r.MaskYear, r.MaskMonth, r.MaskDay,
+  for (const bool on : {r.Created.Date, r.Created.Time, r.Modified.Date, r.Modified.Time,
+                        r.Accessed.Date, r.Accessed.Time, r.MaskYear, r.MaskMonth, r.MaskDay,
                         r.MaskHour, r.MaskMinute, r.MaskSecond, r.RandomStrict}) {
     EXPECT_TRUE(on);
   }
-  for (const bool off : {r.CreatedToggle, r.ModifiedToggle, r.AccessedToggle, r.Limit,
+  for (const bool off : {r.Created.Toggle, r.Modified.Toggle, r.Accessed.Toggle, r.Limit,
                          r.LimitMinForce, r.LimitMaxForce}) {
     EXPECT_FALSE(off);
   }
-  for (const TDateTime entered : {r.CreatedDT, r.ModifiedDT, r.AccessedDT})
+  for (const TDateTime entered : {r.Created.DT, r.Modified.DT, r.Accessed.DT})
     EXPECT_EQ(entered, kStart);
   for (const std::int32_t zero :
-       {r.CreatedList, r.ModifiedList, r.AccessedList, r.NameList, r.OffsetYear, r.OffsetMonth,
+       {r.Created.List, r.Modified.List, r.Accessed.List, r.NameList, r.OffsetYear, r.OffsetMonth,
         r.OffsetDay, r.OffsetHour, r.OffsetMinute, r.OffsetSecond}) {
     EXPECT_EQ(zero, 0);
   }
@@ -71,11 +71,11 @@ void ExpectInactiveFilter(const Filter& f) {
 TEST_F(FreshModel, FileDefaults) {
   const TFile file;
   ExpectSharedDefaults(file);
-  EXPECT_FALSE(file.PhotoDate);
-  EXPECT_FALSE(file.PhotoTime);
-  EXPECT_FALSE(file.PhotoToggle);
-  EXPECT_EQ(file.PhotoDT, kStart);
-  EXPECT_EQ(file.PhotoList, 0);
+  EXPECT_FALSE(file.Photo.Date);
+  EXPECT_FALSE(file.Photo.Time);
+  EXPECT_FALSE(file.Photo.Toggle);
+  EXPECT_EQ(file.Photo.DT, kStart);
+  EXPECT_EQ(file.Photo.List, 0);
   ExpectInactiveFilter(file.Filter);
   EXPECT_FALSE(file.Filter.Size);
   EXPECT_EQ(file.Filter.SizeMin, 0u);

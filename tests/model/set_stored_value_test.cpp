@@ -46,10 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"UnsignedSize", u"File Settings\\!SizeMax=4294967295",
                      [](const Model& m) { return m.files.Filter.SizeMax == 4294967295u; }},
         AcceptedCase{"ListCode", u"Folder Settings\\CreatedList=17",
-                     [](const Model& m) { return m.folders.CreatedList == 17; }},
+                     [](const Model& m) { return m.folders.Created.List == 17; }},
         AcceptedCase{"DateAndTime", u"File Settings\\CreatedValue=2024-05-01 12:30:15",
                      [](const Model& m) {
-                       return m.files.CreatedDT == *EncodeDateTime({2024, 5, 1, 12, 30, 15, 0});
+                       return m.files.Created.DT == *EncodeDateTime({2024, 5, 1, 12, 30, 15, 0});
                      }},
         AcceptedCase{
             "DateOnly", u"Folder Settings\\!DTDateMin=1999-12-31",
@@ -87,7 +87,7 @@ TEST_P(SetStoredValueRefuses, ExplainsAndChangesNothing) {
   EXPECT_NE(ToUtf8(error).find(GetParam().message_part), std::string::npos) << ToUtf8(error);
   const Model fresh;
   EXPECT_EQ(model.files.Hidden, fresh.files.Hidden);
-  EXPECT_EQ(model.files.CreatedDT, fresh.files.CreatedDT);
+  EXPECT_EQ(model.files.Created.DT, fresh.files.Created.DT);
   EXPECT_EQ(model.files.OffsetYear, 0);
   EXPECT_EQ(model.files.Filter.NameList, std::vector<std::u16string>{u"*.bak"});
 }

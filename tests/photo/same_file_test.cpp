@@ -91,8 +91,8 @@ class SameFileTest : public ::testing::Test {
     item.Photo = NewDate();
     TFile files;
     files.DateTime = true;
-    files.PhotoDate = true;
-    files.PhotoTime = true;
+    files.Photo.Date = true;
+    files.Photo.Time = true;
     return item.WriteInfo(files, TFolder{});
   }
 

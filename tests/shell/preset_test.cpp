@@ -38,11 +38,11 @@ class Preset : public ::testing::Test {
     data_ = std::make_unique<TData>();
     // What the settings would have put there before the preset.
     data_->Files.Hidden = cbChecked;
-    data_->Files.CreatedDT = kFromStore;
-    data_->Files.PhotoDT = kFromStore;
+    data_->Files.Created.DT = kFromStore;
+    data_->Files.Photo.DT = kFromStore;
     data_->Files.NameList = 33;
     data_->Folders.System = cbChecked;
-    data_->Folders.ModifiedDT = kFromStore;
+    data_->Folders.Modified.DT = kFromStore;
     data_->Folders.SubDir = true;
   }
 
@@ -80,9 +80,9 @@ TEST_F(Preset, SavedSettingsKeepEverythingAndMarkTheRunChanged) {
   EXPECT_TRUE(data_->Run.Changed);
   EXPECT_EQ(data_->Files.Hidden, cbChecked);
   EXPECT_EQ(data_->Files.readonly, cbGrayed);
-  EXPECT_EQ(data_->Files.CreatedDT, kFromStore);
+  EXPECT_EQ(data_->Files.Created.DT, kFromStore);
   EXPECT_EQ(data_->Folders.System, cbChecked);
-  EXPECT_EQ(data_->Folders.ModifiedDT, kFromStore);
+  EXPECT_EQ(data_->Folders.Modified.DT, kFromStore);
 }
 
 TEST_F(Preset, ManyFilesTakeTheAggregateAndOneFolderItsSnapshot) {
@@ -98,16 +98,16 @@ TEST_F(Preset, ManyFilesTakeTheAggregateAndOneFolderItsSnapshot) {
   EXPECT_TRUE(data_->Run.Changed);
   EXPECT_EQ(data_->Files.readonly, cbChecked);
   EXPECT_EQ(data_->Files.Hidden, cbUnchecked);
-  EXPECT_EQ(data_->Files.CreatedDT, kStart);
-  EXPECT_EQ(data_->Files.ModifiedDT, kStart);
-  EXPECT_EQ(data_->Files.AccessedDT, kStart);
-  EXPECT_EQ(data_->Files.PhotoDT, kStart);
+  EXPECT_EQ(data_->Files.Created.DT, kStart);
+  EXPECT_EQ(data_->Files.Modified.DT, kStart);
+  EXPECT_EQ(data_->Files.Accessed.DT, kStart);
+  EXPECT_EQ(data_->Files.Photo.DT, kStart);
   const TCurrent snapshot = Snapshot(folder);
   EXPECT_EQ(data_->Folders.readonly, cbChecked);
   EXPECT_EQ(data_->Folders.System, cbUnchecked);
-  EXPECT_EQ(data_->Folders.CreatedDT, snapshot.CreatedDT);
-  EXPECT_EQ(data_->Folders.ModifiedDT, snapshot.ModifiedDT);
-  EXPECT_EQ(data_->Folders.AccessedDT, snapshot.AccessedDT);
+  EXPECT_EQ(data_->Folders.Created.DT, snapshot.CreatedDT);
+  EXPECT_EQ(data_->Folders.Modified.DT, snapshot.ModifiedDT);
+  EXPECT_EQ(data_->Folders.Accessed.DT, snapshot.AccessedDT);
   // Everything besides attributes and dates stays as stored.
   EXPECT_EQ(data_->Files.NameList, 33);
   EXPECT_TRUE(data_->Folders.SubDir);
@@ -121,12 +121,12 @@ TEST_F(Preset, OneFileIsCopiedAndTheRunStaysUnchanged) {
   const TCurrent snapshot = Snapshot(a);
   EXPECT_EQ(Attributes(data_->Files), (std::array{cbChecked, cbUnchecked, cbUnchecked, cbUnchecked,
                                                   cbUnchecked, cbUnchecked}));
-  EXPECT_EQ(data_->Files.CreatedDT, snapshot.CreatedDT);
-  EXPECT_EQ(data_->Files.ModifiedDT, snapshot.ModifiedDT);
-  EXPECT_EQ(data_->Files.AccessedDT, snapshot.AccessedDT);
-  EXPECT_EQ(data_->Files.PhotoDT, kStart);  // not a photo
+  EXPECT_EQ(data_->Files.Created.DT, snapshot.CreatedDT);
+  EXPECT_EQ(data_->Files.Modified.DT, snapshot.ModifiedDT);
+  EXPECT_EQ(data_->Files.Accessed.DT, snapshot.AccessedDT);
+  EXPECT_EQ(data_->Files.Photo.DT, kStart);  // not a photo
   EXPECT_EQ(Attributes(data_->Folders), kAllGrayed);
-  EXPECT_EQ(data_->Folders.ModifiedDT, kStart);
+  EXPECT_EQ(data_->Folders.Modified.DT, kStart);
 }
 
 TEST_F(Preset, ManyFoldersTakeTheirAggregate) {
@@ -136,25 +136,25 @@ TEST_F(Preset, ManyFoldersTakeTheirAggregate) {
   EXPECT_TRUE(data_->Run.Changed);
   EXPECT_EQ(data_->Folders.Hidden, cbGrayed);
   EXPECT_EQ(data_->Folders.readonly, cbUnchecked);
-  EXPECT_EQ(data_->Folders.ModifiedDT, kStart);
+  EXPECT_EQ(data_->Folders.Modified.DT, kStart);
   EXPECT_EQ(Attributes(data_->Files), kAllGrayed);
 }
 
 TEST_F(Preset, AMissingItemGivesClearAttributesAndTheStartTime) {
   Run(u"0 " + Path("gone") + u"|");
   EXPECT_EQ(Attributes(data_->Folders), kAllClear);
-  EXPECT_EQ(data_->Folders.CreatedDT, kStart);
-  EXPECT_EQ(data_->Folders.ModifiedDT, kStart);
-  EXPECT_EQ(data_->Folders.AccessedDT, kStart);
+  EXPECT_EQ(data_->Folders.Created.DT, kStart);
+  EXPECT_EQ(data_->Folders.Modified.DT, kStart);
+  EXPECT_EQ(data_->Folders.Accessed.DT, kStart);
 }
 
 TEST_F(Preset, ADriveRootAloneGivesClearAttributesAndTheStartTime) {
   Run(u"0 /|");
   EXPECT_FALSE(data_->Run.Changed);
   EXPECT_EQ(Attributes(data_->Folders), kAllClear);
-  EXPECT_EQ(data_->Folders.CreatedDT, kStart);
-  EXPECT_EQ(data_->Folders.ModifiedDT, kStart);
-  EXPECT_EQ(data_->Folders.AccessedDT, kStart);
+  EXPECT_EQ(data_->Folders.Created.DT, kStart);
+  EXPECT_EQ(data_->Folders.Modified.DT, kStart);
+  EXPECT_EQ(data_->Folders.Accessed.DT, kStart);
   EXPECT_EQ(Attributes(data_->Files), kAllGrayed);
 }
 
@@ -167,8 +167,8 @@ TEST_F(Preset, ThePickedItemPresetsFilesAndFolders) {
   const TCurrent snapshot = Snapshot(a);
   EXPECT_EQ(data_->Files.readonly, cbChecked);
   EXPECT_EQ(data_->Folders.readonly, cbChecked);
-  EXPECT_EQ(data_->Files.ModifiedDT, snapshot.ModifiedDT);
-  EXPECT_EQ(data_->Folders.ModifiedDT, snapshot.ModifiedDT);
+  EXPECT_EQ(data_->Files.Modified.DT, snapshot.ModifiedDT);
+  EXPECT_EQ(data_->Folders.Modified.DT, snapshot.ModifiedDT);
 }
 
 TEST_F(Preset, ThePickedItemLeavesAKindWithoutItemsAtTheDefaults) {
@@ -177,7 +177,7 @@ TEST_F(Preset, ThePickedItemLeavesAKindWithoutItemsAtTheDefaults) {
   Run(u"1 " + folder + u"|" + folder + u"|");
   EXPECT_EQ(data_->Folders.readonly, cbChecked);
   EXPECT_EQ(Attributes(data_->Files), kAllGrayed);
-  EXPECT_EQ(data_->Files.CreatedDT, kStart);
+  EXPECT_EQ(data_->Files.Created.DT, kStart);
 }
 
 TEST_F(Preset, AnUnreadableTextPresetsNothing) {
@@ -185,7 +185,7 @@ TEST_F(Preset, AnUnreadableTextPresetsNothing) {
   EXPECT_THROW(PresetFromSelection(*data_), SelectionError);
   EXPECT_FALSE(data_->Run.Changed);
   EXPECT_EQ(data_->Files.Hidden, cbChecked);
-  EXPECT_EQ(data_->Files.CreatedDT, kFromStore);
+  EXPECT_EQ(data_->Files.Created.DT, kFromStore);
 }
 
 }  // namespace

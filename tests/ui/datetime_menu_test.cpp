@@ -58,17 +58,17 @@ TEST_F(DateTimeMenuTest, PasteItemsFollowTheOtherRowsModes) {
 }
 
 TEST_F(DateTimeMenuTest, DateNowSetsTheDateAndTicksItsBox) {
-  root_->Files.CreatedDate = false;
+  root_->Files.Created.Date = false;
   FillWithFileAndFolder();
   const CalendarTime time_before = Shown("FI_CreatedTime");
   Choose("FI_CreatedTime", "DT_MenuDate");
   EXPECT_TRUE(Picker("FI_CreatedDate").isChecked());
   EXPECT_EQ(Shown("FI_CreatedDate").year, 2030);
   EXPECT_EQ(Shown("FI_CreatedTime"), time_before);
-  EXPECT_TRUE(root_->Files.CreatedDate);
+  EXPECT_TRUE(root_->Files.Created.Date);
   EXPECT_TRUE(root_->Run.Changed);
   EXPECT_EQ(
-      DecodeDateTime(root_->Files.CreatedDT),
+      DecodeDateTime(root_->Files.Created.DT),
       (CalendarTime{2030, 7, 8, time_before.hour, time_before.minute, time_before.second, 0}));
 }
 
@@ -91,8 +91,8 @@ TEST_F(DateTimeMenuTest, PasteTakesBothPickersOfTheNamedRow) {
   Edit("FI_CreatedTime", QDateTime(QDate(2000, 1, 1), QTime(23, 59, 58), Qt::UTC));
   root_->Run.Changed = false;
   Choose("FI_AccessedDate", "DT_MenuAsCreated");
-  EXPECT_EQ(ToMilliseconds(root_->Files.AccessedDT), ToMilliseconds(root_->Files.CreatedDT));
-  EXPECT_EQ(DecodeDateTime(root_->Files.AccessedDT), (CalendarTime{2012, 12, 21, 23, 59, 58, 0}));
+  EXPECT_EQ(ToMilliseconds(root_->Files.Accessed.DT), ToMilliseconds(root_->Files.Created.DT));
+  EXPECT_EQ(DecodeDateTime(root_->Files.Accessed.DT), (CalendarTime{2012, 12, 21, 23, 59, 58, 0}));
   EXPECT_TRUE(Find<QPushButton>("MN_ButApply").isEnabled());
 }
 

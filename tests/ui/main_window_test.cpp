@@ -13,10 +13,10 @@ namespace {
 
 void ExpectSameFile(const TFile& a, const TFile& b) {
   const std::tuple<double, double, const char*> values[] = {
-      {a.CreatedDT, b.CreatedDT, "CreatedDT"},
-      {a.ModifiedDT, b.ModifiedDT, "ModifiedDT"},
-      {a.AccessedDT, b.AccessedDT, "AccessedDT"},
-      {a.PhotoDT, b.PhotoDT, "PhotoDT"},
+      {a.Created.DT, b.Created.DT, "CreatedDT"},
+      {a.Modified.DT, b.Modified.DT, "ModifiedDT"},
+      {a.Accessed.DT, b.Accessed.DT, "AccessedDT"},
+      {a.Photo.DT, b.Photo.DT, "PhotoDT"},
       {a.LimitDateMin, b.LimitDateMin, "LimitDateMin"},
       {a.LimitTimeMax, b.LimitTimeMax, "LimitTimeMax"},
       {a.RandomDateMin, b.RandomDateMin, "RandomDateMin"},
@@ -25,10 +25,10 @@ void ExpectSameFile(const TFile& a, const TFile& b) {
       {double(a.Hidden), double(b.Hidden), "Hidden"},
       {double(a.index), double(b.index), "index"},
       {double(a.DateTime), double(b.DateTime), "DateTime"},
-      {double(a.CreatedDate), double(b.CreatedDate), "CreatedDate"},
-      {double(a.PhotoTime), double(b.PhotoTime), "PhotoTime"},
-      {double(a.CreatedList), double(b.CreatedList), "CreatedList"},
-      {double(a.CreatedToggle), double(b.CreatedToggle), "CreatedToggle"},
+      {double(a.Created.Date), double(b.Created.Date), "CreatedDate"},
+      {double(a.Photo.Time), double(b.Photo.Time), "PhotoTime"},
+      {double(a.Created.List), double(b.Created.List), "CreatedList"},
+      {double(a.Created.Toggle), double(b.Created.Toggle), "CreatedToggle"},
       {double(a.NameList), double(b.NameList), "NameList"},
       {double(a.OffsetDay), double(b.OffsetDay), "OffsetDay"},
       {double(a.Limit), double(b.Limit), "Limit"},
@@ -38,12 +38,12 @@ void ExpectSameFile(const TFile& a, const TFile& b) {
 }
 
 TEST_F(MainWindowTest, FillThenStoreChangesNothingAndLeavesApplyOff) {
-  root_->Files.CreatedDT = 45356.5;
+  root_->Files.Created.DT = 45356.5;
   root_->Files.OffsetDay = -4;
   root_->Files.Hidden = cbChecked;
-  root_->Files.PhotoTime = true;
-  root_->Files.CreatedToggle = true;
-  root_->Files.CreatedList = 6;
+  root_->Files.Photo.Time = true;
+  root_->Files.Created.Toggle = true;
+  root_->Files.Created.List = 6;
   Fill({MakeFile("a.txt"), MakeFile("b.txt")});
   const TFile before = root_->Files;
   window_->StoreAllControls(nullptr);

@@ -15,14 +15,14 @@ using Codes = std::vector<std::int32_t>;
 TEST_F(MainWindowTest, ToggleSwitchesOnlyItsOwnRow) {
   FillWithFileAndFolder();
   Click("FI_CreatedToggle");
-  EXPECT_TRUE(root_->Files.CreatedToggle);
+  EXPECT_TRUE(root_->Files.Created.Toggle);
   EXPECT_FALSE(List("FI_CreatedList").isHidden());
   Click("FI_Hidden");
-  EXPECT_TRUE(root_->Files.CreatedToggle);
+  EXPECT_TRUE(root_->Files.Created.Toggle);
   Click("FI_CreatedToggle");
-  EXPECT_FALSE(root_->Files.CreatedToggle);
+  EXPECT_FALSE(root_->Files.Created.Toggle);
   EXPECT_TRUE(List("FI_CreatedList").isHidden());
-  EXPECT_FALSE(root_->Files.ModifiedToggle);
+  EXPECT_FALSE(root_->Files.Modified.Toggle);
 }
 
 TEST_F(MainWindowTest, AdvancedListsOfferNeitherOwnNorOtherAdvancedEntries) {
@@ -62,19 +62,19 @@ TEST_F(MainWindowTest, ChoiceLostByTheRebuildBecomesNoChanges) {
   FillWithFileAndFolder();
   Click("FI_CreatedToggle");
   Pick("FI_CreatedList", 2);
-  EXPECT_EQ(root_->Files.CreatedList, 2);
+  EXPECT_EQ(root_->Files.Created.List, 2);
   Click("FI_ModifiedToggle");
-  EXPECT_EQ(root_->Files.CreatedList, 0);
+  EXPECT_EQ(root_->Files.Created.List, 0);
   EXPECT_EQ(List("FI_CreatedList").selectedCode(), 0);
 }
 
 TEST_F(MainWindowTest, UnknownCodesLoadAsNoChanges) {
   root_->Files.NameList = 99;
-  root_->Folders.CreatedList = 99;
-  root_->Folders.CreatedToggle = true;
+  root_->Folders.Created.List = 99;
+  root_->Folders.Created.Toggle = true;
   FillWithFileAndFolder();
   EXPECT_EQ(List("FI_NameList").selectedCode(), 0);
-  EXPECT_EQ(root_->Folders.CreatedList, 0);
+  EXPECT_EQ(root_->Folders.Created.List, 0);
   window_->StoreAllControls(nullptr);
   EXPECT_EQ(root_->Files.NameList, 0);
 }
@@ -101,14 +101,14 @@ TEST_F(MainWindowTest, SubPagesFollowTheAdvancedChoices) {
   EXPECT_TRUE(shown("FI_TSRandom"));
   EXPECT_FALSE(shown("FI_TSOffset"));
   Click("FI_AccessedToggle");
-  EXPECT_EQ(root_->Files.AccessedList, 16);
+  EXPECT_EQ(root_->Files.Accessed.List, 16);
   EXPECT_FALSE(shown("FI_TSRandom"));
 }
 
 TEST_F(MainWindowTest, DateTimeBoxEnablesTheRowsAndPages) {
   root_->Files.DateTime = false;
-  root_->Files.PhotoToggle = true;
-  root_->Files.PhotoList = 15;
+  root_->Files.Photo.Toggle = true;
+  root_->Files.Photo.List = 15;
   FillWithFileAndFolder();
   for (const char* name :
        {"FI_CreatedDate", "FI_CreatedTime", "FI_CreatedToggle", "FI_PhotoList", "FI_LCreated",
@@ -200,7 +200,7 @@ TEST_F(MainWindowTest, AttributeCopyCarriesGrayedStates) {
 }
 
 TEST_F(MainWindowTest, DateTimeCopyCarriesRowsMasksOffsetsAndLimits) {
-  root_->Folders.CreatedToggle = true;
+  root_->Folders.Created.Toggle = true;
   root_->Folders.RandomStrict = false;
   root_->Folders.DateTime = false;
   FillWithFileAndFolder();
@@ -213,13 +213,13 @@ TEST_F(MainWindowTest, DateTimeCopyCarriesRowsMasksOffsetsAndLimits) {
   Click("FI_LimitMaxForce");
   Click("FO_ButDateTime");
   EXPECT_TRUE(root_->Folders.DateTime);
-  EXPECT_EQ(ToMilliseconds(root_->Folders.ModifiedDT), ToMilliseconds(root_->Files.ModifiedDT));
-  EXPECT_FALSE(root_->Folders.AccessedTime);
+  EXPECT_EQ(ToMilliseconds(root_->Folders.Modified.DT), ToMilliseconds(root_->Files.Modified.DT));
+  EXPECT_FALSE(root_->Folders.Accessed.Time);
   EXPECT_FALSE(root_->Folders.MaskHour);
   EXPECT_EQ(root_->Folders.OffsetYear, -3);
   EXPECT_TRUE(root_->Folders.Limit);
   EXPECT_TRUE(root_->Folders.LimitMaxForce);
-  EXPECT_TRUE(root_->Folders.CreatedToggle);
+  EXPECT_TRUE(root_->Folders.Created.Toggle);
   EXPECT_FALSE(root_->Folders.RandomStrict);
   EXPECT_TRUE(Find<QPushButton>("MN_ButApply").isEnabled());
 }
@@ -230,18 +230,18 @@ TEST_F(MainWindowTest, RowValueJoinsDatePickerDayAndTimePickerTime) {
   Picker("FI_CreatedTime").setValue(*EncodeDateTime({1999, 1, 1, 13, 45, 30, 250}));
   Picker("FI_LimitDateMin").setValue(*EncodeDateTime({1980, 1, 1, 10, 0, 0, 0}));
   window_->StoreAllControls(nullptr);
-  EXPECT_EQ(DecodeDateTime(root_->Files.CreatedDT), (CalendarTime{2024, 3, 5, 13, 45, 30, 0}));
+  EXPECT_EQ(DecodeDateTime(root_->Files.Created.DT), (CalendarTime{2024, 3, 5, 13, 45, 30, 0}));
   EXPECT_EQ(DecodeDateTime(root_->Files.LimitDateMin), (CalendarTime{1980, 1, 1, 10, 0, 0, 0}));
 }
 
 TEST_F(MainWindowTest, GivingAPickerAValueTicksItsBox) {
-  root_->Files.ModifiedDate = false;
+  root_->Files.Modified.Date = false;
   FillWithFileAndFolder();
   EXPECT_FALSE(Picker("FI_ModifiedDate").isChecked());
   Edit("FI_ModifiedDate", QDateTime(QDate(2010, 6, 7), QTime(0, 0), Qt::UTC));
   EXPECT_TRUE(Picker("FI_ModifiedDate").isChecked());
-  EXPECT_TRUE(root_->Files.ModifiedDate);
-  EXPECT_EQ(DecodeDateTime(root_->Files.ModifiedDT).year, 2010);
+  EXPECT_TRUE(root_->Files.Modified.Date);
+  EXPECT_EQ(DecodeDateTime(root_->Files.Modified.DT).year, 2010);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ constexpr PasteItem kPasteItems[] = {{RowId::Created, "DT_MenuAsCreated"},
                                      {RowId::Accessed, "DT_MenuAsAccessed"},
                                      {RowId::Photo, "DT_MenuAsPhoto"}};
 
-bool IsBasic(const PropertyFields& fields, RowId id) { return !*fields.row(id)->toggle; }
+bool IsBasic(const PropertyFields& fields, RowId id) { return !fields.row(id)->stamp->Toggle; }
 
 enum class Part { Date, Time, Both };
 

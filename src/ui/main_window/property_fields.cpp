@@ -17,12 +17,9 @@ PropertyFields CommonFields(Record& f, const std::array<OwnEntries, 3>& own) {
   p.date_time = &f.DateTime;
   p.name_list = &f.NameList;
   p.rows = {
-      {RowId::Created, &f.CreatedDT, &f.CreatedDate, &f.CreatedTime, &f.CreatedList,
-       &f.CreatedToggle, own[0].tab, own[0].item},
-      {RowId::Modified, &f.ModifiedDT, &f.ModifiedDate, &f.ModifiedTime, &f.ModifiedList,
-       &f.ModifiedToggle, own[1].tab, own[1].item},
-      {RowId::Accessed, &f.AccessedDT, &f.AccessedDate, &f.AccessedTime, &f.AccessedList,
-       &f.AccessedToggle, own[2].tab, own[2].item},
+      {RowId::Created, &f.Created, own[0].tab, own[0].item},
+      {RowId::Modified, &f.Modified, own[1].tab, own[1].item},
+      {RowId::Accessed, &f.Accessed, own[2].tab, own[2].item},
   };
   p.offsets = {&f.OffsetDay,  &f.OffsetMonth,  &f.OffsetYear,
                &f.OffsetHour, &f.OffsetMinute, &f.OffsetSecond};
@@ -49,8 +46,7 @@ PropertyFields FieldsOf(TFile& f) {
   PropertyFields p = CommonFields(f, {{{FileTabCreated, FileCreated},
                                        {FileTabModified, FileModified},
                                        {FileTabAccessed, FileAccessed}}});
-  p.rows.push_back({RowId::Photo, &f.PhotoDT, &f.PhotoDate, &f.PhotoTime, &f.PhotoList,
-                    &f.PhotoToggle, FileTabPhoto, JpegPhoto});
+  p.rows.push_back({RowId::Photo, &f.Photo, FileTabPhoto, JpegPhoto});
   p.date_sources = &Choices().FileDateSourceList;
   p.name_cases = &Choices().FileNameCaseList;
   p.filter_active = f.Filter.DT || f.Filter.Size || f.Filter.Attribute || f.Filter.name;

@@ -13,11 +13,7 @@ namespace stampwise::ui {
 
 struct RowFields {
   RowId id;
-  TDateTime* value;
-  bool* date;
-  bool* time;
-  std::int32_t* list;
-  bool* toggle;
+  TStampRow* stamp;
   DateSource own_tab_entry;   // the entry that takes this row's own entered value
   DateSource own_item_entry;  // the entry that takes this row's own stamp of the item
 };

@@ -50,7 +50,7 @@ void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& field
   for (std::size_t i = 0; i < 6; ++i) tab.attributes[i]->setState(*fields.attributes[i]);
   tab.date_time->setChecked(*fields.date_time);
   for (const DateRowControls& row : tab.rows) {
-    const RowFields& field = *fields.row(row.id);
+    const TStampRow& stamp = *fields.row(row.id)->stamp;
     // Where the created time is set, the Created row says where it is kept.
     const QString kept_hint = row.id == RowId::Created ? texts.created_kept_hint : QString();
     const QString picker_hint =
@@ -61,12 +61,12 @@ void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& field
     row.time->setToolTip(picker_hint);
     row.toggle->setToolTip(texts.toggle_hint);
     // A value ticks the picker's box, so the boxes come after the values.
-    row.date->setValue(*field.value);
-    row.time->setValue(*field.value);
-    row.date->setChecked(*field.date);
-    row.time->setChecked(*field.time);
+    row.date->setValue(stamp.DT);
+    row.time->setValue(stamp.DT);
+    row.date->setChecked(stamp.Date);
+    row.time->setChecked(stamp.Time);
     row.list->setEntries(*fields.date_sources);
-    row.list->selectCode(*field.list);
+    row.list->selectCode(stamp.List);
   }
   tab.name_list->setEntries(*fields.name_cases);
   tab.name_list->selectCode(*fields.name_list);
@@ -86,12 +86,12 @@ void StorePropertyTab(const PropertyTabControls& tab, const PropertyFields& fiel
   for (std::size_t i = 0; i < 6; ++i) *fields.attributes[i] = tab.attributes[i]->state();
   *fields.date_time = tab.date_time->isChecked();
   for (const DateRowControls& row : tab.rows) {
-    const RowFields& field = *fields.row(row.id);
-    *field.value = CombineDateTime(row.date->value(), row.time->value());
-    *field.date = row.date->isChecked();
-    *field.time = row.time->isChecked();
-    *field.list = SelectedCodeOrNone(*row.list);
-    if (sender == row.toggle) *field.toggle = !*field.toggle;
+    TStampRow& stamp = *fields.row(row.id)->stamp;
+    stamp.DT = CombineDateTime(row.date->value(), row.time->value());
+    stamp.Date = row.date->isChecked();
+    stamp.Time = row.time->isChecked();
+    stamp.List = SelectedCodeOrNone(*row.list);
+    if (sender == row.toggle) stamp.Toggle = !stamp.Toggle;
   }
   *fields.name_list = SelectedCodeOrNone(*tab.name_list);
   for (std::size_t i = 0; i < 6; ++i) *fields.offsets[i] = StoredOffset(tab.offsets[i]->text());

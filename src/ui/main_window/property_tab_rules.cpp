@@ -15,7 +15,7 @@ namespace {
 
 bool AnyAdvancedRowWith(const PropertyFields& fields, DateSource source) {
   for (const RowFields& row : fields.rows) {
-    if (*row.toggle && *row.list == CodeOf(source)) return true;
+    if (row.stamp->Toggle && row.stamp->List == CodeOf(source)) return true;
   }
   return false;
 }
@@ -35,7 +35,7 @@ void ShowPages(const PropertyTabControls& tab, const PropertyFields& fields) {
 void EnableByDateTime(const PropertyTabControls& tab, const PropertyFields& fields) {
   const bool d = *fields.date_time;
   for (const DateRowControls& row : tab.rows) {
-    const bool advanced = *fields.row(row.id)->toggle;
+    const bool advanced = fields.row(row.id)->stamp->Toggle;
     row.label->setEnabled(d);
     row.toggle->setEnabled(d);
     row.list->setEnabled(d && advanced);
@@ -54,14 +54,16 @@ void EnableByDateTime(const PropertyTabControls& tab, const PropertyFields& fiel
 void RebuildLists(const PropertyTabControls& tab, const PropertyFields& fields) {
   for (const DateRowControls& row : tab.rows) {
     const RowFields& field = *fields.row(row.id);
-    if (!*field.toggle) continue;
+    if (!field.stamp->Toggle) continue;
     row.list->setEntries(*fields.date_sources);
     row.list->removeCode(CodeOf(field.own_tab_entry));
     row.list->removeCode(CodeOf(field.own_item_entry));
     for (const RowFields& other : fields.rows) {
-      if (other.id != field.id && *other.toggle) row.list->removeCode(CodeOf(other.own_tab_entry));
+      if (other.id != field.id && other.stamp->Toggle)
+        row.list->removeCode(CodeOf(other.own_tab_entry));
     }
-    *field.list = std::max(row.list->selectCode(*field.list), CodeOf(DateSource::NoChanges));
+    field.stamp->List =
+        std::max(row.list->selectCode(field.stamp->List), CodeOf(DateSource::NoChanges));
   }
 }
 
