@@ -22,9 +22,9 @@
 #include "platform/paths.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_state.h"
-#include "platform/posix/reg_file_format.h"
 #include "platform/posix/rename_no_replace.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/reg_file_format.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/posix/fuzz_inputs.h"
-#include "platform/posix/reg_file_format.h"
+#include "platform/reg_file_format.h"
 
 namespace stampwise::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/reg_file_format.h"
+#include "platform/reg_file_format.h"
 
 #include <algorithm>
 #include <array>
