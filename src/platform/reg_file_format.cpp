@@ -8,7 +8,7 @@
 #include "platform/case_mapping.h"
 #include "platform/text.h"
 
-namespace stampwise::platform::posix {
+namespace stampwise::platform {
 
 namespace {
 
@@ -468,4 +468,4 @@ std::vector<std::uint8_t> SerializeRegFile(const RegTree& tree) {
   return bytes;
 }
 
-}  // namespace stampwise::platform::posix
+}  // namespace stampwise::platform

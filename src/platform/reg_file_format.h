@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace stampwise::platform::posix {
+namespace stampwise::platform {
 
 // Registry value types as Windows numbers them.
 inline constexpr std::uint32_t kRegSz = 1;
@@ -86,4 +86,4 @@ RegParseResult ParseRegFile(std::span<const std::uint8_t> bytes);
 // UTF-16 LE with a byte-order mark and CR LF line ends, as regedit writes it.
 std::vector<std::uint8_t> SerializeRegFile(const RegTree& tree);
 
-}  // namespace stampwise::platform::posix
+}  // namespace stampwise::platform

@@ -45,8 +45,7 @@ std::unique_ptr<Registry> OpenUserRegistry();
 // For a program that only reads the settings: every change is refused and the store is never
 // written, not even to keep an unreadable file aside.
 std::unique_ptr<Registry> OpenUserRegistryReadOnly();
-// A settings file in the POSIX store's .reg format, read only as above. Null on Windows, whose
-// hive is no file.
+// A settings file in the POSIX store's .reg format, read only as above, on every system.
 std::unique_ptr<Registry> OpenRegistryFileReadOnly(const std::u16string& path);
 
 }  // namespace stampwise::platform

@@ -6,7 +6,7 @@
 
 #include "platform/text.h"
 
-namespace stampwise::platform::posix {
+namespace stampwise::platform {
 namespace {
 
 std::vector<std::uint8_t> Utf8(std::string_view text) { return {text.begin(), text.end()}; }
@@ -116,4 +116,4 @@ TEST(RegTree, SubtreesFollowTheirKey) {
 }
 
 }  // namespace
-}  // namespace stampwise::platform::posix
+}  // namespace stampwise::platform

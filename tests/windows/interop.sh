@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux and the Windows build on the same files and settings: attributes written by one are
-# read by the other (both keep them in user.DOSATTRIB), a .reg file imported by regedit is read
-# from the registry, and stampwise-run.exe restamps, re-attributes and redates photos under Wine.
+# read by the other (both keep them in user.DOSATTRIB), a .reg file is read by --settings and,
+# imported by regedit, from the registry, and stampwise-run.exe restamps, re-attributes and
+# redates photos under Wine.
 #
 # Usage: interop.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR   (WINEPREFIX set, the prefix booted)
 set -euo pipefail
@@ -134,6 +135,12 @@ rm -f "$drive_link"
 echo x >"$work/imported.txt"
 check "Linux reads the settings file" "IMPORTED.TXT" \
   "$(linux_store="$work/settings.reg" report_column linux "$work/imported.txt" "$work/report-4" 3)"
+echo x >"$work/given.txt"
+windows --settings "$(windows_path "$work/settings.reg")" "$(windows_path "$work/given.txt")" >/dev/null
+check "Windows reads the settings file --settings names" "GIVEN.TXT" \
+  "$(ls "$work" | grep -i '^given.txt$')"
+check "--settings leaves the registry alone" "absent" \
+  "$("$wine" reg query 'HKCU\Software\Stampwise\File Settings' >/dev/null 2>&1 && echo present || echo absent)"
 "$wine" regedit /S "$(windows_path "$work/settings.reg")"
 windows "$(windows_path "$work/imported.txt")" >/dev/null
 check "Windows reads the imported settings from the registry" "IMPORTED.TXT" \

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
 #include "platform/text.h"
+#include "support/temp_dir.h"
 
 namespace stampwise::platform {
 namespace {
@@ -67,6 +70,31 @@ TEST_F(WindowsRegistry, KeysAreCreatedOnRequestAndDeletedWithEverythingBelow) {
   EXPECT_FALSE(registry_->KeyExists(base_));
   EXPECT_FALSE(registry_->DeleteKey(base_));
   EXPECT_EQ(registry_->Flush(), u"");
+}
+
+// --settings on Windows: a .reg file read as the POSIX store reads it, the registry untouched.
+TEST(WindowsSettingsFile, IsReadFromTheFileAndNeverFromTheRegistry) {
+  const testing::TempDir dir;
+  const std::filesystem::path file = dir / "settings.reg";
+  const std::string text =
+      "Windows Registry Editor Version 5.00\r\n\r\n"
+      "[HKEY_CURRENT_USER\\Software\\StampwiseSettingsFileTest]\r\n"
+      "\"NameList\"=dword:00000020\r\n";
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" << text;
+  const std::u16string path = file.u16string();
+
+  const auto store = OpenRegistryFileReadOnly(path);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->LoadProblem(), u"");
+  const auto key = store->OpenKey(u"\\Software\\StampwiseSettingsFileTest", false);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->ReadDword(u"NameList"), 0x20u);
+  EXPECT_FALSE(key->WriteDword(u"NameList", 0));
+  EXPECT_FALSE(OpenUserRegistry()->KeyExists(u"\\Software\\StampwiseSettingsFileTest"));
+
+  EXPECT_EQ(OpenRegistryFileReadOnly((dir / "missing.reg").u16string())->LoadProblem(), u"");
+  EXPECT_NE(OpenRegistryFileReadOnly(dir.path().u16string())->LoadProblem(), u"")
+      << "a folder cannot be read as a settings file";
 }
 
 }  // namespace

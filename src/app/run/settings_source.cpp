@@ -32,8 +32,7 @@ std::unique_ptr<platform::Registry> OpenStore(const std::optional<std::string>& 
                    ? platform::OpenRegistryFileReadOnly(platform::PathFromNative(*settings_file))
                    : platform::OpenUserRegistryReadOnly();
   if (!store) {
-    throw UsageError(settings_file ? "cannot open the settings file " + *settings_file +
-                                         " (this system keeps its settings in the registry)"
+    throw UsageError(settings_file ? "cannot open the settings file " + *settings_file
                                    : std::string("cannot open the settings"));
   }
   if (const std::u16string problem = store->LoadProblem(); !problem.empty()) {

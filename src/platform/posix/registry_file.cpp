@@ -25,24 +25,13 @@
 #include "platform/posix/rename_no_replace.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/reg_file_format.h"
+#include "platform/reg_file_registry.h"
 #include "platform/text.h"
 #include "platform/user_folders.h"
 
 namespace stampwise::platform::posix {
 
 namespace {
-
-constexpr std::u16string_view kUserHive = u"HKEY_CURRENT_USER";
-
-// "\Software\Stampwise" -> "HKEY_CURRENT_USER\Software\Stampwise"; nullopt for an empty name.
-std::optional<std::u16string> HivePath(std::u16string_view path) {
-  while (!path.empty() && path.front() == u'\\') path.remove_prefix(1);
-  while (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
-  std::u16string full(kUserHive);
-  if (!path.empty()) full.append(u"\\").append(path);
-  if (!IsValidKeyPath(full)) return std::nullopt;
-  return full;
-}
 
 // A change made since the last flush, replayed over the file as it is on disk then, so that
 // another instance's changes to other keys survive.
@@ -205,9 +194,7 @@ class FileStore {
     if (file.error) {
       // Writing now would replace settings that were never seen.
       writable_ = false;
-      load_problem_ = u"The settings file " + shown_path_ + u" cannot be read (" +
-                      FromUtf8(file.error.message()) +
-                      u"); the default settings are used and none are saved.";
+      load_problem_ = UnreadableSettingsFile(shown_path_, FromUtf8(file.error.message()));
       return;
     }
     RegParseResult parsed = ParseRegFile(file.bytes);
@@ -215,9 +202,7 @@ class FileStore {
       tree_ = std::move(*parsed.tree);
       return;
     }
-    load_problem_ = u"The settings file " + shown_path_ + u" cannot be read: line " +
-                    AsciiToU16(std::to_string(parsed.problem.line)) + u", " +
-                    parsed.problem.reason + u".";
+    load_problem_ = UnparsableSettingsFile(shown_path_, parsed.problem);
     if (!writable_) return;
     if (const std::optional<std::string> aside = MoveAside(path_)) {
       load_problem_ +=
@@ -243,72 +228,27 @@ class FileStore {
   std::u16string load_problem_;
 };
 
-class FileRegistryKey final : public RegistryKey {
+class FileRegistryKey final : public RegTreeKeyReader {
  public:
   FileRegistryKey(std::shared_ptr<FileStore> store, std::u16string path)
-      : store_(std::move(store)), path_(std::move(path)) {}
-
-  RegistryValueType TypeOf(const std::u16string& name) const override {
-    const RegValue* value = Find(name);
-    if (value == nullptr) return RegistryValueType::None;
-    if (value->type == kRegDword && value->data.size() == 4) return RegistryValueType::Dword;
-    if (value->type == kRegBinary) return RegistryValueType::Binary;
-    if (value->type == kRegSz) return RegistryValueType::String;
-    return RegistryValueType::Other;
-  }
-
-  std::optional<std::uint32_t> ReadDword(const std::u16string& name) const override {
-    if (TypeOf(name) != RegistryValueType::Dword) return std::nullopt;
-    const std::vector<std::uint8_t>& data = Find(name)->data;
-    return static_cast<std::uint32_t>(data[0] | (data[1] << 8) | (data[2] << 16)) |
-           (static_cast<std::uint32_t>(data[3]) << 24);
-  }
-
-  std::optional<std::vector<std::uint8_t>> ReadBinary(const std::u16string& name) const override {
-    if (TypeOf(name) != RegistryValueType::Binary) return std::nullopt;
-    return Find(name)->data;
-  }
-
-  std::optional<std::u16string> ReadString(const std::u16string& name) const override {
-    if (TypeOf(name) != RegistryValueType::String) return std::nullopt;
-    const std::vector<std::uint8_t>& data = Find(name)->data;
-    std::u16string text;
-    text.reserve(data.size() / 2);
-    for (std::size_t at = 0; at + 1 < data.size(); at += 2) {
-      text.push_back(static_cast<char16_t>(data[at] | (data[at + 1] << 8)));
-    }
-    while (!text.empty() && text.back() == u'\0') text.pop_back();
-    return text;
-  }
-
-  std::vector<std::u16string> ValueNames() const override {
-    std::vector<std::u16string> names;
-    if (const RegKey* key = store_->Tree().Find(path_)) {
-      for (const RegValue& value : key->values) names.push_back(value.name);
-    }
-    return names;
-  }
+      : RegTreeKeyReader(std::move(path)), store_(std::move(store)) {}
 
   bool WriteDword(const std::u16string& name, std::uint32_t value) override {
-    return store_->SetValue(path_, {name, kRegDword, RegDwordData(value)});
+    return store_->SetValue(Path(), {name, kRegDword, RegDwordData(value)});
   }
 
   bool WriteBinary(const std::u16string& name, const std::vector<std::uint8_t>& value) override {
-    return store_->SetValue(path_, {name, kRegBinary, value});
+    return store_->SetValue(Path(), {name, kRegBinary, value});
   }
 
   bool WriteString(const std::u16string& name, const std::u16string& value) override {
-    return store_->SetValue(path_, {name, kRegSz, RegStringData(value)});
+    return store_->SetValue(Path(), {name, kRegSz, RegStringData(value)});
   }
 
  private:
-  const RegValue* Find(const std::u16string& name) const {
-    const RegKey* key = store_->Tree().Find(path_);
-    return key == nullptr ? nullptr : key->FindValue(name);
-  }
+  const RegTree& Tree() const override { return store_->Tree(); }
 
   std::shared_ptr<FileStore> store_;
-  std::u16string path_;
 };
 
 class FileRegistry final : public Registry {
@@ -317,7 +257,7 @@ class FileRegistry final : public Registry {
       : store_(std::make_shared<FileStore>(path, access)) {}
 
   std::unique_ptr<RegistryKey> OpenKey(const std::u16string& path, bool create) override {
-    const std::optional<std::u16string> full = HivePath(path);
+    const std::optional<std::u16string> full = UserHivePath(path);
     if (!full) return nullptr;
     if (store_->Tree().Find(*full) == nullptr) {
       if (!create || !store_->Writable()) return nullptr;
@@ -327,12 +267,12 @@ class FileRegistry final : public Registry {
   }
 
   bool KeyExists(const std::u16string& path) override {
-    const std::optional<std::u16string> full = HivePath(path);
+    const std::optional<std::u16string> full = UserHivePath(path);
     return full && store_->Tree().Find(*full) != nullptr;
   }
 
   bool DeleteKey(const std::u16string& path) override {
-    const std::optional<std::u16string> full = HivePath(path);
+    const std::optional<std::u16string> full = UserHivePath(path);
     return full && store_->DeleteKey(*full);
   }
 

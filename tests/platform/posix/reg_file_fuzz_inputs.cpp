@@ -9,7 +9,7 @@ namespace stampwise::testing {
 namespace {
 
 // Where the format lives.
-namespace reg = platform::posix;
+namespace reg = platform;
 
 constexpr std::u16string_view kUserHive = u"HKEY_CURRENT_USER";
 
