@@ -35,7 +35,7 @@ struct StampSettings {
   TDateTime random_upper = 0;
   bool strict = false;
 
-  bool IsRandom(std::size_t stamp) const {
+  [[nodiscard]] bool IsRandom(std::size_t stamp) const {
     return date_time && rows[stamp].Toggle && rows[stamp].List == CodeOf(DateSource::Randomize);
   }
 };
@@ -114,7 +114,7 @@ class ItemStamps {
   explicit ItemStamps(TCurrent& item)
       : item_(item), values_{&item.CreatedDT, &item.ModifiedDT, &item.AccessedDT, &item.Photo} {}
   TDateTime& operator[](std::size_t stamp) { return *values_[stamp]; }
-  const TCurrent& item() const { return item_; }
+  [[nodiscard]] const TCurrent& item() const { return item_; }
 
  private:
   TCurrent& item_;

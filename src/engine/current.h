@@ -56,7 +56,7 @@ struct TCurrent {
   void ReadInfo(const platform::Folder& parent, const std::u16string& P_Name,
                 const platform::DirectoryEntry& entry);
   // False when the filter of the item's kind excludes it.
-  bool FilterInfo(const TFile& files, const TFolder& folders) const;
+  [[nodiscard]] bool FilterInfo(const TFile& files, const TFolder& folders) const;
   // Turns the values as read into the values they should become.
   void ModifyInfo(const TFile& files, const TFolder& folders, const TRun& run,
                   RandomSource& random);

@@ -62,7 +62,7 @@ bool PassesSizeTest(std::uint64_t size, const TFileFilter& filter) {
   switch (static_cast<SizeUnit>(filter.UnitList)) {
     case SizeUnit::Bytes: multiplier = 1; break;
     case SizeUnit::KBytes: multiplier = 1024; break;
-    case SizeUnit::MBytes: multiplier = 1024 * 1024; break;
+    case SizeUnit::MBytes: multiplier = std::uint64_t{1024} * 1024; break;
     default: return true;
   }
   const std::uint64_t lower = filter.SizeMin * multiplier;

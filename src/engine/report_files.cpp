@@ -107,7 +107,8 @@ std::array<std::u16string, 2> FailureColumns(ItemKind kind, const std::u16string
   return {ItemName(full_name), ParentFolder(full_name)};
 }
 
-ReportFiles::ReportFiles(std::u16string folder, std::u16string base_name, const MessageTexts& texts)
+ReportFiles::ReportFiles(const std::u16string& folder, std::u16string base_name,
+                         const MessageTexts& texts)
     : folder_(platform::IncludeTrailingDelimiter(folder)),
       base_name_(std::move(base_name)),
       texts_(texts) {

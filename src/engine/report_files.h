@@ -29,7 +29,7 @@ class ReportFiles {
   // folder: where the reports go; base_name: the chosen file name, which every report name ends
   // with. The summary file is created at once. Throws std::runtime_error when a file cannot be
   // written.
-  ReportFiles(std::u16string folder, std::u16string base_name, const MessageTexts& texts);
+  ReportFiles(const std::u16string& folder, std::u16string base_name, const MessageTexts& texts);
   ~ReportFiles();
   ReportFiles(const ReportFiles&) = delete;
   ReportFiles& operator=(const ReportFiles&) = delete;
@@ -45,14 +45,14 @@ class ReportFiles {
   // file failure, folder success, folder failure.
   std::vector<std::u16string> Finish();
   // The closing message: the lines separated by a carriage return.
-  std::u16string ClosingMessage(const std::vector<std::u16string>& written) const;
+  [[nodiscard]] std::u16string ClosingMessage(const std::vector<std::u16string>& written) const;
 
  private:
   class Report;
   enum Slot { kSummary, kFISuccess, kFIFailure, kFOSuccess, kFOFailure, kSlotCount };
 
   Report& Open(Slot slot);
-  std::u16string ReportName(Slot slot) const;
+  [[nodiscard]] std::u16string ReportName(Slot slot) const;
 
   std::u16string folder_;
   std::optional<platform::Folder> opened_folder_;

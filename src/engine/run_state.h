@@ -24,7 +24,7 @@ class TRun {
   std::uint32_t FOExclude = 0;
   TDateTime MNTimer = 0;
 
-  bool DoFileScan() const { return do_file_scan_; }
+  [[nodiscard]] bool DoFileScan() const { return do_file_scan_; }
 
   // Resets the run state and decides DoFileScan (is_ntfs: the selection lies on NTFS).
   void Initialze(const TFile& files, const TFolder& folders, bool is_ntfs);

@@ -11,7 +11,7 @@ namespace stampwise {
 class EInvalidPattern : public std::runtime_error {
  public:
   explicit EInvalidPattern(std::u16string_view pattern);
-  const std::u16string& Pattern() const { return pattern_; }
+  [[nodiscard]] const std::u16string& Pattern() const { return pattern_; }
 
  private:
   std::u16string pattern_;

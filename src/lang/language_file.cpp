@@ -132,7 +132,8 @@ std::optional<LanguageDocument> LoadLanguageFile(std::u16string_view folder,
   const auto bytes = platform::ReadUserFile(path, platform::kMaxUserFileSize);
   if (bytes.error() == platform::FileError::TooLarge) {
     std::cerr << "stampwise: the language file " << ToUtf8(path) << " is larger than "
-              << platform::kMaxUserFileSize / (1024 * 1024) << " MiB and is not read\n";
+              << platform::kMaxUserFileSize / (std::uint64_t{1024} * 1024)
+              << " MiB and is not read\n";
   }
   if (!bytes.ok()) return std::nullopt;
   return LanguageDocument::Parse(*bytes);

@@ -21,9 +21,10 @@ class LanguageDocument {
 
   // Section names and keys compare without regard to letter case. Of two equal keys the first
   // counts; sections of the same name are joined.
-  std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const;
+  [[nodiscard]] std::optional<std::u16string> Value(std::u16string_view section,
+                                                    std::u16string_view key) const;
   // The key lines of one section in file order; empty when the section is missing.
-  std::vector<LanguageEntry> Section(std::u16string_view section) const;
+  [[nodiscard]] std::vector<LanguageEntry> Section(std::u16string_view section) const;
 
  private:
   struct SectionLines {

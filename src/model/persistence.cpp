@@ -40,14 +40,14 @@ class GroupReader {
     }
   }
 
-  std::u16string Text(const std::u16string& name) const {
+  [[nodiscard]] std::u16string Text(const std::u16string& name) const {
     std::optional<std::u16string> text = key_.ReadString(name);
     if (!text) WrongType(key_path_, name, u"a text");
     return std::move(*text);
   }
 
  private:
-  std::uint32_t Integer(const std::u16string& name, RegistryValueType type) const {
+  [[nodiscard]] std::uint32_t Integer(const std::u16string& name, RegistryValueType type) const {
     const std::optional<std::uint32_t> value =
         type == RegistryValueType::Dword ? key_.ReadDword(name) : std::nullopt;
     if (!value) WrongType(key_path_, name, u"an integer (a dword)");

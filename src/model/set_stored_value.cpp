@@ -145,7 +145,7 @@ class FieldParser {
     return true;
   }
 
-  bool Fail(std::u16string expected, std::u16string_view after = {}) const {
+  [[nodiscard]] bool Fail(std::u16string expected, std::u16string_view after = {}) const {
     error_ = u"expected " + std::move(expected) + u", not " + Quoted(text_) + std::u16string(after);
     return false;
   }

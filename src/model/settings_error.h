@@ -9,8 +9,8 @@ class SettingsError : public std::runtime_error {
  public:
   SettingsError(std::u16string value_name, std::u16string message);
 
-  const std::u16string& ValueName() const { return value_name_; }
-  const std::u16string& Message() const { return message_; }
+  [[nodiscard]] const std::u16string& ValueName() const { return value_name_; }
+  [[nodiscard]] const std::u16string& Message() const { return message_; }
 
  private:
   std::u16string value_name_;

@@ -10,8 +10,8 @@ class TDateTimeTagValue {
   TDateTimeTagValue(TDateTime value) : value_(value) {}  // NOLINT: converts like the day count
 
   static TDateTimeTagValue CreateMissingOrInvalid() { return TDateTimeTagValue(kCreatedMissing); }
-  bool MissingOrInvalid() const { return value_ < kFirstValid; }
-  TDateTime Value() const { return value_; }
+  [[nodiscard]] bool MissingOrInvalid() const { return value_ < kFirstValid; }
+  [[nodiscard]] TDateTime Value() const { return value_; }
   operator TDateTime() const { return value_; }  // NOLINT: converts like the day count
 
   friend bool operator==(TDateTimeTagValue a, TDateTimeTagValue b);

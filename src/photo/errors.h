@@ -38,7 +38,7 @@ class EFileError : public ExifError {
  public:
   explicit EFileError(const std::string& what, std::error_code code = {})
       : ExifError(code ? what + ": " + code.message() : what), code_(code) {}
-  const std::error_code& code() const { return code_; }
+  [[nodiscard]] const std::error_code& code() const { return code_; }
 
  private:
   std::error_code code_;

@@ -13,8 +13,8 @@ constexpr std::size_t kInlineValueSize = 4;
 constexpr std::array kDateTags = {kTagDateTime,   kTagDateTimeOriginal,   kTagDateTimeDigitized,
                                   kTagSubSecTime, kTagSubSecTimeOriginal, kTagSubSecTimeDigitized};
 // No date or sub-second text is this long; a larger value is not read.
-constexpr std::int64_t kLargestDateValue = 64 * 1024;
-constexpr std::int64_t kLargestPacket = 16 * 1024 * 1024;
+constexpr std::int64_t kLargestDateValue = std::int64_t{64} * 1024;
+constexpr std::int64_t kLargestPacket = std::int64_t{16} * 1024 * 1024;
 
 // Only the entries of the dates, so that no other value of the directory is read.
 TFoundTiffDirectory DateEntries(TFoundTiffDirectory directory) {

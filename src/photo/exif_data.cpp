@@ -61,7 +61,7 @@ bool TCustomExifData::Empty() const {
 }
 
 const SourceBytes& TCustomExifData::MakerNoteBytes() const {
-  Section(esMakerNote);
+  (void)Section(esMakerNote);  // loads the maker note on first use
   return maker_note_bytes_;
 }
 

@@ -32,39 +32,39 @@ class TCustomExifData {
   TCustomExifData& operator=(const TCustomExifData&) = delete;
 
   TExifSection& Section(TExifSectionKind kind);
-  const TExifSection& Section(TExifSectionKind kind) const;
+  [[nodiscard]] const TExifSection& Section(TExifSectionKind kind) const;
 
-  TEndianness Endianness() const { return endianness_; }
-  std::uint64_t OffsetBase() const { return offset_base_; }
-  bool Modified() const { return modified_; }
+  [[nodiscard]] TEndianness Endianness() const { return endianness_; }
+  [[nodiscard]] std::uint64_t OffsetBase() const { return offset_base_; }
+  [[nodiscard]] bool Modified() const { return modified_; }
   void SetModified() { modified_ = true; }
-  bool FoundExifBlock() const { return found_exif_; }
-  bool FoundXMPBlock() const { return found_xmp_; }
-  std::size_t XMPSegmentPosition() const { return xmp_segment_position_; }
-  std::size_t XMPSegmentSize() const { return xmp_segment_size_; }
+  [[nodiscard]] bool FoundExifBlock() const { return found_exif_; }
+  [[nodiscard]] bool FoundXMPBlock() const { return found_xmp_; }
+  [[nodiscard]] std::size_t XMPSegmentPosition() const { return xmp_segment_position_; }
+  [[nodiscard]] std::size_t XMPSegmentSize() const { return xmp_segment_size_; }
   TXMPPacket& XMPPacket() { return xmp_; }
-  const TXMPPacket& XMPPacket() const { return xmp_; }
+  [[nodiscard]] const TXMPPacket& XMPPacket() const { return xmp_; }
   // IFD1's thumbnail: JPEG data, or the strips of a TIFF-style one, kept as they are.
-  const std::vector<std::uint8_t>& Thumbnail() const { return thumbnail_; }
-  const TiffStrips& ThumbnailStrips() const { return thumbnail_strips_; }
+  [[nodiscard]] const std::vector<std::uint8_t>& Thumbnail() const { return thumbnail_; }
+  [[nodiscard]] const TiffStrips& ThumbnailStrips() const { return thumbnail_strips_; }
   // The bytes a maker note and the values of its entries take, from the lowest to the highest:
   // entries may point past the note's declared end. Empty without a readable maker note.
-  const SourceBytes& MakerNoteBytes() const;
+  [[nodiscard]] const SourceBytes& MakerNoteBytes() const;
   // The raw IPTC block that IFD0 carried, if any.
-  const std::vector<std::uint8_t>& IPTC() const { return iptc_; }
+  [[nodiscard]] const std::vector<std::uint8_t>& IPTC() const { return iptc_; }
   // No tag in any section and no thumbnail of either kind.
-  bool Empty() const;
+  [[nodiscard]] bool Empty() const;
   // The Exif block had a directory that could not be read whole (not found, entries past the
   // block's end, a sub-directory too damaged to open): a rewrite would lose what was not read.
-  bool ExifBlockDamaged() const { return exif_block_damaged_; }
+  [[nodiscard]] bool ExifBlockDamaged() const { return exif_block_damaged_; }
 
   bool EnforceASCII = true;
   bool AlwaysWritePreciseTimes = false;
   TXMPWritePolicy XMPWritePolicy = xwUpdateIfExists;
 
-  TDateTimeTagValue DateTime() const;
-  TDateTimeTagValue DateTimeOriginal() const;
-  TDateTimeTagValue DateTimeDigitized() const;
+  [[nodiscard]] TDateTimeTagValue DateTime() const;
+  [[nodiscard]] TDateTimeTagValue DateTimeOriginal() const;
+  [[nodiscard]] TDateTimeTagValue DateTimeDigitized() const;
   void SetDateTime(TDateTimeTagValue value);
   void SetDateTimeOriginal(TDateTimeTagValue value);
   void SetDateTimeDigitized(TDateTimeTagValue value);
@@ -76,7 +76,7 @@ class TCustomExifData {
   // Loads the metadata of a JPEG, TIFF or Photoshop stream; false for any other content.
   bool LoadFromBytes(std::span<const std::uint8_t> stream);
   void ClearModified();
-  bool MakerNoteLoaded() const { return maker_note_loaded_; }
+  [[nodiscard]] bool MakerNoteLoaded() const { return maker_note_loaded_; }
 
  private:
   void LoadTiff(std::span<const std::uint8_t> stream, std::size_t base);
@@ -84,8 +84,8 @@ class TCustomExifData {
   void LoadMakerNote();
   void WriteDate(TExifSectionKind section, std::uint16_t main_id, std::uint16_t sub_second_id,
                  const XmpSchema& schema, std::string_view property, TDateTimeTagValue value);
-  TDateTimeTagValue ReadDate(TExifSectionKind section, std::uint16_t main_id,
-                             std::uint16_t sub_second_id) const;
+  [[nodiscard]] TDateTimeTagValue ReadDate(TExifSectionKind section, std::uint16_t main_id,
+                                           std::uint16_t sub_second_id) const;
 
   std::array<std::unique_ptr<TExifSection>, kSectionCount> sections_;
   TEndianness endianness_ = TEndianness::SmallEndian;
@@ -127,7 +127,7 @@ class TExifData final : public TCustomExifData {
   TExtendableExifSection& Section(TExifSectionKind kind) {
     return static_cast<TExtendableExifSection&>(TCustomExifData::Section(kind));
   }
-  const TExtendableExifSection& Section(TExifSectionKind kind) const {
+  [[nodiscard]] const TExtendableExifSection& Section(TExifSectionKind kind) const {
     return static_cast<const TExtendableExifSection&>(TCustomExifData::Section(kind));
   }
 
@@ -153,14 +153,16 @@ class TExifDataPatcher final : public TCustomExifData {
   void OpenFile(platform::File& file);
   void CloseFile(bool save_changes);
   void UpdateFile();
-  const std::u16string& FileName() const { return file_name_; }
-  TEndianness OriginalEndianness() const { return original_endianness_; }
+  [[nodiscard]] const std::u16string& FileName() const { return file_name_; }
+  [[nodiscard]] TEndianness OriginalEndianness() const { return original_endianness_; }
 
-  platform::FileTime FileDateTime() const;
+  [[nodiscard]] platform::FileTime FileDateTime() const;
   void SetFileDateTime(platform::FileTime value);
   bool PreserveFileDate = false;
 
  private:
+  // Closes the file without saving.
+  void Forget() noexcept;
   // Writes a changed packet over its segment; true when a larger one needs the whole file
   // rebuilt, which it then puts into rebuilt.
   bool PatchXmpSegment(PatchImage& image, std::vector<std::uint8_t>& rebuilt);

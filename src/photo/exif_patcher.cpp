@@ -43,13 +43,13 @@ class PatchImage {
     last_ = std::max<std::uint64_t>(last_, at + data.size());
   }
   void Commit() { committed_ = true; }
-  bool Touched() const { return first_ < last_; }
-  std::uint64_t First() const { return first_; }
-  std::vector<std::uint8_t> TouchedBytes() const {
+  [[nodiscard]] bool Touched() const { return first_ < last_; }
+  [[nodiscard]] std::uint64_t First() const { return first_; }
+  [[nodiscard]] std::vector<std::uint8_t> TouchedBytes() const {
     return {bytes_.begin() + static_cast<std::ptrdiff_t>(first_),
             bytes_.begin() + static_cast<std::ptrdiff_t>(last_)};
   }
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  [[nodiscard]] const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
  private:
   std::vector<std::uint8_t>& bytes_;
@@ -103,7 +103,8 @@ TExifDataPatcher::TExifDataPatcher(platform::File& file) : TCustomExifData(false
   OpenFile(file);
 }
 
-TExifDataPatcher::~TExifDataPatcher() { CloseFile(false); }
+// Closing without saving cannot fail.
+TExifDataPatcher::~TExifDataPatcher() { Forget(); }
 
 void TExifDataPatcher::OpenFile(const std::u16string& file_name) {
   CloseFile(false);
@@ -133,22 +134,23 @@ void TExifDataPatcher::Load(platform::File& file, const std::u16string& file_nam
 
 void TExifDataPatcher::CloseFile(bool save_changes) {
   if (file_name_.empty()) return;
-  const auto close = [this] {
-    file_name_.clear();
-    file_ = nullptr;
-    owned_file_.reset();
-    contents_.clear();
-    whole_ = false;
-    chain_ = {};
-    Clear();
-  };
   try {
     if (save_changes) UpdateFile();
   } catch (...) {
-    close();
+    Forget();
     throw;
   }
-  close();
+  Forget();
+}
+
+void TExifDataPatcher::Forget() noexcept {
+  file_name_.clear();
+  file_ = nullptr;
+  owned_file_.reset();
+  contents_.clear();
+  whole_ = false;
+  chain_ = {};
+  Clear();
 }
 
 void TExifDataPatcher::UpdateFile() {

@@ -23,8 +23,8 @@ struct DirectoryLayout {
   std::uint64_t value_size = 0;  // the values larger than 4 bytes, each padded to a word
   std::uint64_t image_size = 0;  // IFD1's thumbnail and strips after them
   std::uint32_t offset = 0;
-  std::uint64_t Size() const { return directory_size + value_size + image_size; }
-  std::uint64_t ImageAt() const { return offset + directory_size + value_size; }
+  [[nodiscard]] std::uint64_t Size() const { return directory_size + value_size + image_size; }
+  [[nodiscard]] std::uint64_t ImageAt() const { return offset + directory_size + value_size; }
 };
 
 // The maker note stays where it was, with the bytes its entries point to around it.
@@ -35,8 +35,8 @@ struct MakerNotePlacement {
   std::uint32_t size = 0;
   std::uint64_t kept_start = 0;
   std::span<const std::uint8_t> kept;  // empty when the value is all that is kept
-  std::uint64_t Start() const { return kept.empty() ? offset : kept_start; }
-  std::uint64_t End() const {
+  [[nodiscard]] std::uint64_t Start() const { return kept.empty() ? offset : kept_start; }
+  [[nodiscard]] std::uint64_t End() const {
     return std::max<std::uint64_t>(std::uint64_t{offset} + size, kept_start + kept.size());
   }
 };

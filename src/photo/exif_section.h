@@ -22,15 +22,15 @@ class TExifSection {
   TExifSection(const TExifSection&) = delete;
   TExifSection& operator=(const TExifSection&) = delete;
 
-  TExifSectionKind Kind() const { return kind_; }
-  const std::vector<TExifTag>& Tags() const { return tags_; }
-  bool Empty() const { return tags_.empty(); }
-  const TExifTag* Find(std::uint16_t id) const;
-  TMetadataLoadErrors LoadErrors() const { return load_errors_; }
-  std::uint32_t FirstTagHeaderOffset() const { return first_tag_header_offset_; }
-  bool Modified() const { return modified_; }
+  [[nodiscard]] TExifSectionKind Kind() const { return kind_; }
+  [[nodiscard]] const std::vector<TExifTag>& Tags() const { return tags_; }
+  [[nodiscard]] bool Empty() const { return tags_.empty(); }
+  [[nodiscard]] const TExifTag* Find(std::uint16_t id) const;
+  [[nodiscard]] TMetadataLoadErrors LoadErrors() const { return load_errors_; }
+  [[nodiscard]] std::uint32_t FirstTagHeaderOffset() const { return first_tag_header_offset_; }
+  [[nodiscard]] bool Modified() const { return modified_; }
   void ClearModified() { modified_ = false; }
-  virtual bool Extendable() const { return false; }
+  [[nodiscard]] virtual bool Extendable() const { return false; }
 
   // Stores a value, adding the tag when it is missing; raises when the section cannot hold it.
   void SetValue(std::uint16_t id, std::uint16_t data_type, std::int32_t element_count,
@@ -61,7 +61,7 @@ class TExifSection {
 class TExtendableExifSection final : public TExifSection {
  public:
   using TExifSection::TExifSection;
-  bool Extendable() const override { return true; }
+  [[nodiscard]] bool Extendable() const override { return true; }
 
   // A new tag with a zeroed value; raises ETagAlreadyExists when the ID is taken.
   void Add(std::uint16_t id, std::uint16_t data_type, std::int32_t element_count);

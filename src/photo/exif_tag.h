@@ -40,13 +40,13 @@ struct TExifTag {
   std::uint32_t OriginalDataSize = 0;
   bool WellFormed = true;
 
-  std::int64_t DataSize() const;
+  [[nodiscard]] std::int64_t DataSize() const;
   // The bytes as text, whatever the type.
-  std::string AsText() const;
+  [[nodiscard]] std::string AsText() const;
   // The value's bytes as a file in that byte order holds them.
-  std::vector<std::uint8_t> ValueInOrder(TEndianness order) const;
+  [[nodiscard]] std::vector<std::uint8_t> ValueInOrder(TEndianness order) const;
   // A single SHORT, LONG or IFD value.
-  std::optional<std::uint32_t> AsCardinal() const;
+  [[nodiscard]] std::optional<std::uint32_t> AsCardinal() const;
 };
 
 }  // namespace stampwise

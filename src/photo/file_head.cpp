@@ -10,7 +10,7 @@ namespace stampwise {
 namespace {
 
 // Covers the segments of most camera files in one read.
-constexpr std::size_t kFirstRead = 64 * 1024;
+constexpr std::size_t kFirstRead = std::size_t{64} * 1024;
 constexpr std::size_t kGrowth = 4;
 
 }  // namespace

@@ -45,7 +45,7 @@ constexpr std::array kHeifBrands = {FourCC("mif1"), FourCC("msf1"), FourCC("mif2
                                     FourCC("hevx"), FourCC("avif"), FourCC("avis"), FourCC("avio")};
 // The Exif item begins with the offset from its fifth byte to the TIFF header.
 constexpr std::uint64_t kExifOffsetField = 4;
-constexpr std::uint64_t kLargestItem = 16 * 1024 * 1024;
+constexpr std::uint64_t kLargestItem = std::uint64_t{16} * 1024 * 1024;
 constexpr std::uint64_t kLengthToEnd = 0;
 
 bool IsHeifBrand(TFourCC brand) {

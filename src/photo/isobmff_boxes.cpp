@@ -12,7 +12,7 @@ constexpr std::uint32_t kSizeToEnd = 0;
 constexpr std::uint32_t kSizeIsLarge = 1;
 constexpr std::uint64_t kFullBoxHeader = 4;
 // Metadata payloads are small; a larger one is no metadata this code reads.
-constexpr std::uint64_t kLargestPayload = 16 * 1024 * 1024;
+constexpr std::uint64_t kLargestPayload = std::uint64_t{16} * 1024 * 1024;
 
 std::uint64_t BigEndian(std::span<const std::uint8_t> bytes) {
   std::uint64_t value = 0;

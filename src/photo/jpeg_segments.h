@@ -29,7 +29,7 @@ struct TFoundJPEGSegment {
   std::size_t Offset = 0;  // position of the segment's FF byte
   std::span<const std::uint8_t> Data;
   std::size_t End = 0;  // position just after the segment
-  std::size_t TotalSize() const;
+  [[nodiscard]] std::size_t TotalSize() const;
 };
 
 bool HasJpegHeader(std::span<const std::uint8_t> stream);

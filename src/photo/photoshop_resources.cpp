@@ -14,7 +14,7 @@ constexpr std::uint16_t kResourceXmp = 0x0424;
 class Cursor {
  public:
   explicit Cursor(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Has(std::size_t count) const { return data_.size() - position_ >= count; }
+  [[nodiscard]] bool Has(std::size_t count) const { return data_.size() - position_ >= count; }
   bool Skip(std::size_t count) {
     if (!Has(count)) return false;
     position_ += count;

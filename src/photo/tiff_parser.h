@@ -16,8 +16,8 @@ struct TTiffTagInfo {
   std::uint16_t ID = 0;
   std::uint16_t DataType = 0;
   std::int32_t ElementCount = 0;  // -1: the value lies outside the stream
-  std::int64_t DataSize() const;
-  bool IsWellFormed() const;
+  [[nodiscard]] std::int64_t DataSize() const;
+  [[nodiscard]] bool IsWellFormed() const;
 };
 
 enum TMetadataLoadError : std::uint8_t {
@@ -49,11 +49,11 @@ class TTiffParser {
   // for a file whose metadata may lie anywhere in it; the header carries magic.
   TTiffParser(const TByteSource& source, std::size_t base, std::uint16_t magic = kTiffMagic);
 
-  TEndianness Endianness() const { return endianness_; }
-  std::size_t Base() const { return base_; }
-  std::uint32_t FirstDirectoryOffset() const { return first_offset_; }
+  [[nodiscard]] TEndianness Endianness() const { return endianness_; }
+  [[nodiscard]] std::size_t Base() const { return base_; }
+  [[nodiscard]] std::uint32_t FirstDirectoryOffset() const { return first_offset_; }
   // Empty for a parser that reads a source.
-  std::span<const std::uint8_t> Stream() const { return stream_; }
+  [[nodiscard]] std::span<const std::uint8_t> Stream() const { return stream_; }
   // The same structure read in another byte order, for a maker note that has its own.
   [[nodiscard]] TTiffParser InByteOrder(TEndianness order) const {
     TTiffParser reordered = *this;
@@ -62,21 +62,22 @@ class TTiffParser {
   }
 
   // The first max_count directories of the main chain.
-  std::vector<TFoundTiffDirectory> MainChain(std::size_t max_count) const;
+  [[nodiscard]] std::vector<TFoundTiffDirectory> MainChain(std::size_t max_count) const;
   // One directory at an offset from the TIFF header; internal_offset is added to value offsets.
-  TFoundTiffDirectory ReadDirectory(std::int64_t offset, int index,
-                                    std::int64_t internal_offset = 0) const;
+  [[nodiscard]] TFoundTiffDirectory ReadDirectory(std::int64_t offset, int index,
+                                                  std::int64_t internal_offset = 0) const;
   // The directory a pointer entry points to; nullopt when the entry is no pointer or the
   // directory read is too damaged to trust.
-  std::optional<TFoundTiffDirectory> OpenSubDirectory(const TTiffTagInfo& pointer) const;
+  [[nodiscard]] std::optional<TFoundTiffDirectory> OpenSubDirectory(
+      const TTiffTagInfo& pointer) const;
   // The entry's value in the machine's byte order; empty for a malformed entry.
-  std::vector<std::uint8_t> ReadValue(const TTiffTagInfo& entry) const;
+  [[nodiscard]] std::vector<std::uint8_t> ReadValue(const TTiffTagInfo& entry) const;
 
  private:
   void ReadHeader(std::uint16_t magic);
-  std::uint64_t Size() const { return source_ ? source_->Size() : stream_.size(); }
+  [[nodiscard]] std::uint64_t Size() const { return source_ ? source_->Size() : stream_.size(); }
   // Raises EReadError for bytes past the end.
-  std::vector<std::uint8_t> Fetch(std::uint64_t at, std::size_t size) const;
+  [[nodiscard]] std::vector<std::uint8_t> Fetch(std::uint64_t at, std::size_t size) const;
 
   std::span<const std::uint8_t> stream_;
   const TByteSource* source_ = nullptr;

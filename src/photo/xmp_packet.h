@@ -31,15 +31,15 @@ class TXMPPacket {
 
   void Clear();
   void SetRawText(std::span<const std::uint8_t> text);
-  bool Empty() const;
-  bool Changed() const { return changed_; }
+  [[nodiscard]] bool Empty() const;
+  [[nodiscard]] bool Changed() const { return changed_; }
 
   // Writes a simple property under the policy, or removes it when value is nullopt.
   // Raises EInvalidXMPPacket when the packet cannot be parsed.
   void UpdateProperty(const XmpSchema& schema, std::string_view name,
                       std::optional<std::string_view> value, TXMPWritePolicy policy);
   // The text that follows the namespace identifier in a saved XMP segment.
-  std::string TextForSaving() const;
+  [[nodiscard]] std::string TextForSaving() const;
 
  private:
   void EnsureParsed(bool create);

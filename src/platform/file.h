@@ -25,7 +25,7 @@ class File {
   File& operator=(File&&) noexcept;
   ~File();
 
-  FileIdentity Identity() const;
+  [[nodiscard]] FileIdentity Identity() const;
   [[nodiscard]] Result<std::uint64_t> Size() const;
   // The first max_bytes, or all of it when it is shorter.
   [[nodiscard]] Result<std::vector<std::uint8_t>> ReadPrefix(std::size_t max_bytes) const;
@@ -54,7 +54,7 @@ class File {
 
 // The largest settings or language file read: far beyond any real one, and small enough that a
 // device or a runaway file is refused before it fills the memory.
-inline constexpr std::uint64_t kMaxUserFileSize = 16 * 1024 * 1024;
+inline constexpr std::uint64_t kMaxUserFileSize = std::uint64_t{16} * 1024 * 1024;
 
 // A whole file the user named, refused when over max_size bytes (FileError::TooLarge) or when
 // it is no regular file (a FIFO, a device: FileError::NotRegularFile).

@@ -26,8 +26,8 @@ class Folder {
   [[nodiscard]] Result<Folder> OpenChild(const DirectoryEntry& child) const;
 
   // The path the folder was reached by, with a trailing delimiter: for display and the log.
-  const std::u16string& Path() const;
-  FileIdentity Identity() const;
+  [[nodiscard]] const std::u16string& Path() const;
+  [[nodiscard]] FileIdentity Identity() const;
 
   // Every entry but "." and "..", described without following links; visit returns false to
   // stop. An entry that vanishes while the folder is read is left out; one that cannot be

@@ -70,7 +70,7 @@ class HandoffReceiver {
   virtual ~HandoffReceiver() = default;
   // A descriptor that becomes readable when Poll has work (for a socket notifier of the event
   // loop); -1 where the message arrives as a window message instead.
-  virtual int PollDescriptor() const = 0;
+  [[nodiscard]] virtual int PollDescriptor() const = 0;
   // Takes what has arrived without blocking. When the whole text is there, handler runs with
   // it (valid only during the call; copy it) and its result is the reply to the sender.
   // Lost: the sender went away or sent something malformed; nothing was handed to handler.

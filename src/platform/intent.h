@@ -29,7 +29,7 @@ struct IntentRecord {
   // Names and values; values are any bytes (paths as the system spells them).
   std::vector<std::pair<std::string, std::string>> fields;
 
-  const std::string* Field(std::string_view name) const;
+  [[nodiscard]] const std::string* Field(std::string_view name) const;
   bool operator==(const IntentRecord&) const = default;
 };
 

@@ -27,7 +27,7 @@ struct RegKey {
   std::vector<RegValue> values;  // in the order they were written
 
   // Value names compare without regard to letter case.
-  const RegValue* FindValue(std::u16string_view name) const;
+  [[nodiscard]] const RegValue* FindValue(std::u16string_view name) const;
   // Replaces the data of a value of that name (keeping its spelling and place), else appends.
   void SetValue(RegValue value);
   void EraseValue(std::u16string_view name);
@@ -42,13 +42,13 @@ struct RegPathOrder {
 // Keys by path, compared without regard to letter case. A key's parents always exist.
 class RegTree {
  public:
-  const RegKey* Find(std::u16string_view path) const;
+  [[nodiscard]] const RegKey* Find(std::u16string_view path) const;
   RegKey* Find(std::u16string_view path);
   // The key, created with every missing parent.
   RegKey& Create(std::u16string_view path);
   // Removes the key with every key below it; false when it did not exist.
   bool Erase(std::u16string_view path);
-  const std::map<std::u16string, RegKey, RegPathOrder>& Keys() const { return keys_; }
+  [[nodiscard]] const std::map<std::u16string, RegKey, RegPathOrder>& Keys() const { return keys_; }
 
  private:
   std::map<std::u16string, RegKey, RegPathOrder> keys_;  // by folded path

@@ -20,7 +20,7 @@ class TreeKey final : public RegTreeKeyReader {
   bool WriteString(const std::u16string&, const std::u16string&) override { return false; }
 
  private:
-  const RegTree& Tree() const override { return *tree_; }
+  [[nodiscard]] const RegTree& Tree() const override { return *tree_; }
 
   std::shared_ptr<const RegTree> tree_;
 };
@@ -41,7 +41,7 @@ class ReadOnlyTreeRegistry final : public Registry {
     return full && tree_->Find(*full) != nullptr;
   }
   bool DeleteKey(const std::u16string&) override { return false; }
-  std::u16string LoadProblem() const override { return load_problem_; }
+  [[nodiscard]] std::u16string LoadProblem() const override { return load_problem_; }
 
  private:
   static std::shared_ptr<const RegTree> WithHive(RegTree tree) {

@@ -27,18 +27,19 @@ class RegTreeKeyReader : public RegistryKey {
  public:
   explicit RegTreeKeyReader(std::u16string path) : path_(std::move(path)) {}
 
-  RegistryValueType TypeOf(const std::u16string& name) const final;
-  std::optional<std::uint32_t> ReadDword(const std::u16string& name) const final;
-  std::optional<std::vector<std::uint8_t>> ReadBinary(const std::u16string& name) const final;
-  std::optional<std::u16string> ReadString(const std::u16string& name) const final;
-  std::vector<std::u16string> ValueNames() const final;
+  [[nodiscard]] RegistryValueType TypeOf(const std::u16string& name) const final;
+  [[nodiscard]] std::optional<std::uint32_t> ReadDword(const std::u16string& name) const final;
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadBinary(
+      const std::u16string& name) const final;
+  [[nodiscard]] std::optional<std::u16string> ReadString(const std::u16string& name) const final;
+  [[nodiscard]] std::vector<std::u16string> ValueNames() const final;
 
  protected:
   [[nodiscard]] virtual const RegTree& Tree() const = 0;
   [[nodiscard]] const std::u16string& Path() const { return path_; }
 
  private:
-  const RegValue* Find(const std::u16string& name) const;
+  [[nodiscard]] const RegValue* Find(const std::u16string& name) const;
 
   std::u16string path_;
 };

@@ -14,11 +14,14 @@ enum class RegistryValueType { None, Dword, Binary, String, Other };
 class RegistryKey {
  public:
   virtual ~RegistryKey() = default;
-  virtual RegistryValueType TypeOf(const std::u16string& name) const = 0;
-  virtual std::optional<std::uint32_t> ReadDword(const std::u16string& name) const = 0;
-  virtual std::optional<std::vector<std::uint8_t>> ReadBinary(const std::u16string& name) const = 0;
-  virtual std::optional<std::u16string> ReadString(const std::u16string& name) const = 0;
-  virtual std::vector<std::u16string> ValueNames() const = 0;
+  [[nodiscard]] virtual RegistryValueType TypeOf(const std::u16string& name) const = 0;
+  [[nodiscard]] virtual std::optional<std::uint32_t> ReadDword(
+      const std::u16string& name) const = 0;
+  [[nodiscard]] virtual std::optional<std::vector<std::uint8_t>> ReadBinary(
+      const std::u16string& name) const = 0;
+  [[nodiscard]] virtual std::optional<std::u16string> ReadString(
+      const std::u16string& name) const = 0;
+  [[nodiscard]] virtual std::vector<std::u16string> ValueNames() const = 0;
   virtual bool WriteDword(const std::u16string& name, std::uint32_t value) = 0;
   virtual bool WriteBinary(const std::u16string& name, const std::vector<std::uint8_t>& value) = 0;
   virtual bool WriteString(const std::u16string& name, const std::u16string& value) = 0;
@@ -35,7 +38,7 @@ class Registry {
   // through at once.
   virtual std::u16string Flush() { return {}; }
   // Why the stored settings could not be loaded (the file and the line), empty when they could.
-  virtual std::u16string LoadProblem() const { return {}; }
+  [[nodiscard]] virtual std::u16string LoadProblem() const { return {}; }
 };
 
 // The user's hive (on POSIX the file STAMPWISE_REGISTRY names, else the one under

@@ -8,8 +8,8 @@ namespace {
 
 class FileErrorCategoryImpl final : public std::error_category {
  public:
-  const char* name() const noexcept override { return "stampwise"; }
-  std::string message(int code) const override {
+  [[nodiscard]] const char* name() const noexcept override { return "stampwise"; }
+  [[nodiscard]] std::string message(int code) const override {
     switch (static_cast<FileError>(code)) {
       case FileError::ItemReplaced: return "the item was replaced by another one during the run";
       case FileError::NotRegularFile: return "not a regular file";

@@ -34,8 +34,8 @@ class [[nodiscard]] Status {
   Status(std::error_code error) : error_(error) {}  // NOLINT: a reason is a failed status
   Status(FileError error) : error_(make_error_code(error)) {}  // NOLINT
 
-  bool ok() const { return !error_; }
-  const std::error_code& error() const { return error_; }
+  [[nodiscard]] bool ok() const { return !error_; }
+  [[nodiscard]] const std::error_code& error() const { return error_; }
 
  private:
   std::error_code error_;
@@ -48,12 +48,12 @@ class [[nodiscard]] Result {
   Result(std::error_code error) : error_(error) {}  // NOLINT
   Result(FileError error) : error_(make_error_code(error)) {}  // NOLINT
 
-  bool ok() const { return value_.has_value(); }
-  const std::error_code& error() const { return error_; }
+  [[nodiscard]] bool ok() const { return value_.has_value(); }
+  [[nodiscard]] const std::error_code& error() const { return error_; }
   Status status() const { return error_; }
 
   T& value() & { return *value_; }
-  const T& value() const& { return *value_; }
+  [[nodiscard]] const T& value() const& { return *value_; }
   T&& value() && { return std::move(*value_); }
   T* operator->() { return &*value_; }
   const T* operator->() const { return &*value_; }

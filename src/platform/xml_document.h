@@ -19,7 +19,7 @@ class XmlElement {
   XmlElement() = default;
   explicit XmlElement(void* node) : node_(node) {}
   explicit operator bool() const { return node_ != nullptr; }
-  void* node() const { return node_; }
+  [[nodiscard]] void* node() const { return node_; }
 
  private:
   void* node_ = nullptr;
@@ -32,28 +32,28 @@ class XmlDocument {
   virtual ~XmlDocument() = default;
 
   // Every element of that name, in document order.
-  virtual std::vector<XmlElement> FindElements(const XmlName& name) const = 0;
+  [[nodiscard]] virtual std::vector<XmlElement> FindElements(const XmlName& name) const = 0;
   // The first child element of that name, or an empty handle.
-  virtual XmlElement FindChild(XmlElement parent, const XmlName& name) const = 0;
+  [[nodiscard]] virtual XmlElement FindChild(XmlElement parent, const XmlName& name) const = 0;
   virtual XmlElement AppendChild(XmlElement parent, const XmlName& name,
                                  std::string_view prefix) = 0;
   virtual void RemoveElement(XmlElement element) = 0;
 
-  virtual std::optional<std::string> GetAttribute(XmlElement element,
-                                                  const XmlName& name) const = 0;
+  [[nodiscard]] virtual std::optional<std::string> GetAttribute(XmlElement element,
+                                                                const XmlName& name) const = 0;
   // Adds the attribute when missing, declaring the prefix for its namespace when needed.
   virtual void SetAttribute(XmlElement element, const XmlName& name, std::string_view prefix,
                             std::string_view value) = 0;
   virtual void RemoveAttribute(XmlElement element, const XmlName& name) = 0;
 
   // The character data directly inside an element.
-  virtual std::string GetText(XmlElement element) const = 0;
+  [[nodiscard]] virtual std::string GetText(XmlElement element) const = 0;
   // Replaces everything inside the element by the text.
   virtual void SetText(XmlElement element, std::string_view text) = 0;
 
   // The document as text, processing instructions and comments kept, and white space inside the
   // root element; white space outside it is not kept. No XML declaration is added.
-  virtual std::string Serialize() const = 0;
+  [[nodiscard]] virtual std::string Serialize() const = 0;
 };
 
 }  // namespace stampwise::platform

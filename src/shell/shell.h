@@ -49,21 +49,21 @@ class TShell {
  public:
   TShell();
 
-  const std::u16string& FolderRoot() const { return folder_root_; }
-  const std::u16string& FileRoot() const { return file_root_; }
-  std::int32_t FolderNum() const { return folder_num_; }
-  std::int32_t FileNum() const { return file_num_; }
-  std::int32_t Verb() const { return verb_; }
-  bool IsNTFS() const { return is_ntfs_; }
+  [[nodiscard]] const std::u16string& FolderRoot() const { return folder_root_; }
+  [[nodiscard]] const std::u16string& FileRoot() const { return file_root_; }
+  [[nodiscard]] std::int32_t FolderNum() const { return folder_num_; }
+  [[nodiscard]] std::int32_t FileNum() const { return file_num_; }
+  [[nodiscard]] std::int32_t Verb() const { return verb_; }
+  [[nodiscard]] bool IsNTFS() const { return is_ntfs_; }
   // An item of the selection lies on a volume whose birth time cannot be set, where a written
   // created time is kept in user.DOSATTRIB (platform::KeepsCreatedTimeApart).
-  bool KeepsCreatedApart() const { return keeps_created_apart_; }
-  const TStringList& Items() const { return items_; }
-  const std::u16string& Picked() const { return picked_; }
-  bool IsDrive() const { return is_drive_; }
-  std::uint32_t TotalSize() const { return total_size_; }
-  const TShellData& FileAttr() const { return file_attr_; }
-  const TShellData& FolderAttr() const { return folder_attr_; }
+  [[nodiscard]] bool KeepsCreatedApart() const { return keeps_created_apart_; }
+  [[nodiscard]] const TStringList& Items() const { return items_; }
+  [[nodiscard]] const std::u16string& Picked() const { return picked_; }
+  [[nodiscard]] bool IsDrive() const { return is_drive_; }
+  [[nodiscard]] std::uint32_t TotalSize() const { return total_size_; }
+  [[nodiscard]] const TShellData& FileAttr() const { return file_attr_; }
+  [[nodiscard]] const TShellData& FolderAttr() const { return folder_attr_; }
 
   std::u16string WMCopyData;
 

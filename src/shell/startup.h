@@ -42,11 +42,11 @@ class StartupSequence {
   StartupSequence(TData& data, std::vector<std::u16string> parameters);
 
   // Exactly one parameter: it is the selection text and no event is used.
-  bool SingleParameterStart() const { return single_parameter_start_; }
+  [[nodiscard]] bool SingleParameterStart() const { return single_parameter_start_; }
 
   // Start-up steps 2 to 4: the text of the information box to show before ending at once
   // (no window, no settings), or nothing when start-up goes on.
-  std::optional<std::u16string> CheckHandoff() const;
+  [[nodiscard]] std::optional<std::u16string> CheckHandoff() const;
 
   // The main window's creation step: tells why the stored settings could not be loaded (the
   // defaults are used then), reads the settings, then takes the single parameter or sets the
@@ -54,7 +54,7 @@ class StartupSequence {
   void CreationStep(MainWindowPort& window, platform::Registry& registry);
 
   // The connection the text arrives on, for the event loop to watch; -1 when there is none.
-  int HandoffDescriptor() const;
+  [[nodiscard]] int HandoffDescriptor() const;
   // Takes what has arrived on that connection; the text, once whole, goes to OnCopyData.
   void PollHandoff(MainWindowPort& window);
   // The text did not come in time: tells the user and ends the program.
@@ -65,9 +65,9 @@ class StartupSequence {
   std::int32_t OnCopyData(MainWindowPort& window, std::u16string_view text);
 
   // Whether the hand-off is over: the text arrived, or the program was told to end.
-  bool HandoffOver() const { return handoff_over_; }
+  [[nodiscard]] bool HandoffOver() const { return handoff_over_; }
   // Whether the window was filled from the records; only then may closing store settings.
-  bool WindowFilled() const { return window_filled_; }
+  [[nodiscard]] bool WindowFilled() const { return window_filled_; }
 
  private:
   void TakeSelection(MainWindowPort& window);

@@ -12,8 +12,7 @@
 namespace stampwise::testing {
 namespace {
 
-constexpr const char* kNewModified = "2001-02-03 04:05:06";
-constexpr time_t kNewModifiedSeconds = 981173106;  // kNewModified in UTC
+constexpr time_t kNewModifiedSeconds = 981173106;  // the ModifiedValue below, in UTC
 
 // Only the modified stamp of files is asked for.
 constexpr const char* kModifiedOnly =
@@ -31,8 +30,8 @@ class AutoRunTest : public ::testing::Test {
     WriteFile(File());
   }
 
-  std::filesystem::path File() const { return dir_ / "a.txt"; }
-  std::filesystem::path Store() const { return dir_ / "settings.reg"; }
+  [[nodiscard]] std::filesystem::path File() const { return dir_ / "a.txt"; }
+  [[nodiscard]] std::filesystem::path Store() const { return dir_ / "settings.reg"; }
 
   int Run(const std::string& mode, const std::string& overrides) {
     const std::string root = dir_.path().string();
@@ -46,7 +45,7 @@ class AutoRunTest : public ::testing::Test {
     return std::system(command.c_str()) >> 8;
   }
 
-  time_t Modified() const {
+  [[nodiscard]] time_t Modified() const {
     struct stat status {};
     EXPECT_EQ(::stat(File().c_str(), &status), 0);
     return status.st_mtime;

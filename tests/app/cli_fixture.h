@@ -82,7 +82,7 @@ class CliTest : public ::testing::Test {
     return lines;
   }
 
-  std::filesystem::path Tree() const { return dir_ / "tree"; }
+  [[nodiscard]] std::filesystem::path Tree() const { return dir_ / "tree"; }
 
   TempDir dir_;
   std::filesystem::path store_;

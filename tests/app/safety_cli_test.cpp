@@ -39,7 +39,7 @@ constexpr const char* kPhotoDates =
     "-DateTimeOriginal=2001:02:03 04:05:06 -CreateDate=2001:02:03 04:05:06 "
     "-ModifyDate=2001:02:03 04:05:06";
 constexpr int kDeepTree = 3000;
-constexpr long long kTwoDays = 2 * 24 * 3600;
+constexpr long long kTwoDays = 2LL * 24 * 3600;
 
 struct statx Lstat(const fs::path& path) {
   struct statx info {};
@@ -77,7 +77,7 @@ class SafetyCliTest : public testing::CliTest {
   // --set arguments: the given rows of the file and folder tabs set to the entered value, the
   // other rows off, sub-folders walked.
   static std::vector<std::string> Stamps(std::vector<std::string> rows,
-                                         std::vector<std::string> more = {}) {
+                                         const std::vector<std::string>& more = {}) {
     std::vector<std::string> arguments{"--set", "Folder Settings\\SubDir=1"};
     for (const char* tab : {"File Settings", "Folder Settings"}) {
       arguments.insert(arguments.end(), {"--set", std::string(tab) + "\\DateTime=1"});
@@ -91,7 +91,7 @@ class SafetyCliTest : public testing::CliTest {
                          {"--set", std::string(tab) + "\\" + row + "Value=" + kEntered});
       }
     }
-    for (std::string& value : more) arguments.insert(arguments.end(), {"--set", value});
+    for (const std::string& value : more) arguments.insert(arguments.end(), {"--set", value});
     return arguments;
   }
 

@@ -33,125 +33,19 @@ constexpr std::array<std::string_view, 2> kBackends{"platform/posix/", "platform
 
 // The C++ library and the C library in its ".h" form; anything else is a system or
 // third-party header.
-constexpr std::string_view kStandardHeaders[] = {"algorithm",
-                                                 "any",
-                                                 "array",
-                                                 "atomic",
-                                                 "barrier",
-                                                 "bit",
-                                                 "bitset",
-                                                 "cassert",
-                                                 "cctype",
-                                                 "cerrno",
-                                                 "cfenv",
-                                                 "cfloat",
-                                                 "charconv",
-                                                 "chrono",
-                                                 "cinttypes",
-                                                 "climits",
-                                                 "clocale",
-                                                 "cmath",
-                                                 "codecvt",
-                                                 "compare",
-                                                 "complex",
-                                                 "concepts",
-                                                 "condition_variable",
-                                                 "coroutine",
-                                                 "csetjmp",
-                                                 "csignal",
-                                                 "cstdarg",
-                                                 "cstddef",
-                                                 "cstdint",
-                                                 "cstdio",
-                                                 "cstdlib",
-                                                 "cstring",
-                                                 "ctime",
-                                                 "cuchar",
-                                                 "cwchar",
-                                                 "cwctype",
-                                                 "deque",
-                                                 "exception",
-                                                 "execution",
-                                                 "filesystem",
-                                                 "format",
-                                                 "forward_list",
-                                                 "fstream",
-                                                 "functional",
-                                                 "future",
-                                                 "initializer_list",
-                                                 "iomanip",
-                                                 "ios",
-                                                 "iosfwd",
-                                                 "iostream",
-                                                 "istream",
-                                                 "iterator",
-                                                 "latch",
-                                                 "limits",
-                                                 "list",
-                                                 "locale",
-                                                 "map",
-                                                 "memory",
-                                                 "memory_resource",
-                                                 "mutex",
-                                                 "new",
-                                                 "numbers",
-                                                 "numeric",
-                                                 "optional",
-                                                 "ostream",
-                                                 "queue",
-                                                 "random",
-                                                 "ranges",
-                                                 "ratio",
-                                                 "regex",
-                                                 "scoped_allocator",
-                                                 "semaphore",
-                                                 "set",
-                                                 "shared_mutex",
-                                                 "source_location",
-                                                 "span",
-                                                 "sstream",
-                                                 "stack",
-                                                 "stdexcept",
-                                                 "stop_token",
-                                                 "streambuf",
-                                                 "string",
-                                                 "string_view",
-                                                 "syncstream",
-                                                 "system_error",
-                                                 "thread",
-                                                 "tuple",
-                                                 "type_traits",
-                                                 "typeindex",
-                                                 "typeinfo",
-                                                 "unordered_map",
-                                                 "unordered_set",
-                                                 "utility",
-                                                 "valarray",
-                                                 "variant",
-                                                 "vector",
-                                                 "version",
-                                                 "assert.h",
-                                                 "ctype.h",
-                                                 "errno.h",
-                                                 "fenv.h",
-                                                 "float.h",
-                                                 "inttypes.h",
-                                                 "iso646.h",
-                                                 "limits.h",
-                                                 "locale.h",
-                                                 "math.h",
-                                                 "setjmp.h",
-                                                 "signal.h",
-                                                 "stdarg.h",
-                                                 "stddef.h",
-                                                 "stdint.h",
-                                                 "stdio.h",
-                                                 "stdlib.h",
-                                                 "string.h",
-                                                 "time.h",
-                                                 "uchar.h",
-                                                 "wchar.h",
-                                                 "wctype.h"};
+constexpr std::string_view kStandardHeaders =
+    "algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv "
+    "chrono cinttypes climits clocale cmath codecvt compare complex concepts "
+    "condition_variable coroutine csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib "
+    "cstring ctime cuchar cwchar cwctype deque exception execution filesystem format "
+    "forward_list fstream functional future initializer_list iomanip ios iosfwd iostream "
+    "istream iterator latch limits list locale map memory memory_resource mutex new numbers "
+    "numeric optional ostream queue random ranges ratio regex scoped_allocator semaphore set "
+    "shared_mutex source_location span sstream stack stdexcept stop_token streambuf string "
+    "string_view syncstream system_error thread tuple type_traits typeindex typeinfo "
+    "unordered_map unordered_set utility valarray variant vector version assert.h ctype.h "
+    "errno.h fenv.h float.h inttypes.h iso646.h limits.h locale.h math.h setjmp.h signal.h "
+    "stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h ";
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -178,8 +72,12 @@ bool IsQtHeader(std::string_view header) {
 }
 
 bool IsStandardHeader(std::string_view header) {
-  return std::find(std::begin(kStandardHeaders), std::end(kStandardHeaders), header) !=
-         std::end(kStandardHeaders);
+  for (std::string_view rest = kStandardHeaders; !rest.empty();) {
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    if (rest.substr(0, end) == header) return true;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return false;
 }
 
 std::optional<std::string> QuotedViolation(std::string_view file, std::string_view header) {
@@ -241,7 +139,9 @@ TEST(Layering, NoIncludeOfTheSourceTreeBreaksTheRules) {
     std::string line;
     for (int number = 1; std::getline(stream, line); ++number) {
       if (const std::optional<std::string> problem = Violation(file, line)) {
-        violations.push_back(file + ":" + std::to_string(number) + ": " + line + " " + *problem);
+        std::string violation = file;
+        violation.append(":").append(std::to_string(number)).append(": ").append(line);
+        violations.push_back(violation.append(" ").append(*problem));
       }
     }
   }

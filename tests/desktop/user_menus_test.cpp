@@ -42,8 +42,8 @@ class UserMenus : public ::testing::Test {
     fs::copy_file(kThunarTemplate, installed() / "thunar" / "stampwise-uca.xml");
   }
 
-  fs::path installed() const { return dir_ / "share" / "stampwise"; }
-  UserMenuPlaces places() const {
+  [[nodiscard]] fs::path installed() const { return dir_ / "share" / "stampwise"; }
+  [[nodiscard]] UserMenuPlaces places() const {
     return {dir_ / "data" / "nautilus" / "scripts", dir_ / "config" / "Thunar" / "uca.xml"};
   }
 

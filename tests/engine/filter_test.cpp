@@ -64,7 +64,7 @@ TEST(FilterInfo, EveryPatternIsTriedSoAMalformedOneAlwaysRaises) {
   files.Filter.name = true;
   files.Filter.NameList = {u"*", u"C:\\[Data"};
   const TFolder folders;
-  EXPECT_THROW(FileItem().FilterInfo(files, folders), EInvalidPattern);
+  EXPECT_THROW((void)FileItem().FilterInfo(files, folders), EInvalidPattern);
   files.Filter.name = false;
   EXPECT_TRUE(FileItem().FilterInfo(files, folders)) << "patterns are not read while names are off";
 }

@@ -141,7 +141,7 @@ class NtfsRun : public ::testing::Test {
   }
 
   fs::path Make(const std::string& relative, bool folder = false) {
-    const fs::path path = dir_ / relative;
+    fs::path path = dir_ / relative;
     if (folder) {
       fs::create_directories(path);
     } else {

@@ -74,7 +74,7 @@ class ProcessTest : public ::testing::Test {
   }
 
   std::filesystem::path Make(const std::string& relative, bool folder = false) {
-    const auto path = dir_ / relative;
+    auto path = dir_ / relative;
     if (folder) {
       std::filesystem::create_directories(path);
     } else {

@@ -31,6 +31,7 @@ const TDateTime kStart = 46378.65625;  // 2026-12-22 15:45:00
 std::vector<std::uint8_t> DateBytes(TDateTime value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   std::vector<std::uint8_t> bytes;
+  bytes.reserve(8);
   for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
   return bytes;
 }
@@ -44,10 +45,11 @@ class Persistence : public ::testing::Test {
  protected:
   void SetUp() override { SetStartTime(kStart); }
 
-  std::unique_ptr<Registry> Open(RegistryAccess access = RegistryAccess::ReadWrite) const {
+  [[nodiscard]] std::unique_ptr<Registry> Open(
+      RegistryAccess access = RegistryAccess::ReadWrite) const {
     return OpenRegistryFile(platform::PathFromNative(file_.string()), access);
   }
-  std::vector<std::u16string> NamesIn(const std::u16string& key) const {
+  [[nodiscard]] std::vector<std::u16string> NamesIn(const std::u16string& key) const {
     return Open()->OpenKey(key, false)->ValueNames();
   }
 

@@ -61,7 +61,8 @@ std::vector<fs::path> Entries(const fs::path& folder) {
 
 class RegistryFileTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Registry> Open(RegistryAccess access = RegistryAccess::ReadWrite) const {
+  [[nodiscard]] std::unique_ptr<Registry> Open(
+      RegistryAccess access = RegistryAccess::ReadWrite) const {
     return OpenRegistryFile(PathFromNative(file_.string()), access);
   }
 

@@ -86,7 +86,7 @@ TEST(TiffParserFromSource, AFailingSourceRaises) {
   const Bytes bytes = TiffWithImageData(TEndianness::SmallEndian, 0);
   WatchedSource source(bytes);
   source.FailAt(10);
-  EXPECT_THROW(TTiffParser(source, 0).MainChain(1), EFileError);
+  EXPECT_THROW((void)TTiffParser(source, 0).MainChain(1), EFileError);
   const TMemoryByteSource short_source(std::span<const std::uint8_t>(bytes).first(6));
   EXPECT_THROW(TTiffParser(short_source, 0), EInvalidTiffData);
 }

@@ -124,7 +124,7 @@ void TiffComposer::StripThumbnail(int directory, int width, int height, int rows
   Short(directory, kTagCompression, kUncompressed);
   Short(directory, kTagPhotometric, kPhotometricRgb);
   Add(directory, {kTagStripOffsets, short_offsets ? kTiffShort : kTiffLong, strip_count,
-                  Bytes((short_offsets ? 2 : 4) * strip_count, 0)});
+                  Bytes(std::size_t{short_offsets ? 2U : 4U} * strip_count, 0)});
   Short(directory, kTagSamplesPerPixel, 3);
   Short(directory, kTagRowsPerStrip, static_cast<std::uint16_t>(rows_per_strip));
   Add(directory, {kTagStripByteCounts, kTiffLong, strip_count, counts});
@@ -397,7 +397,7 @@ Bytes AddMakerNotePastItsEnd(TiffComposer& tiff, int exif, std::uint32_t at, Mak
   tiff.Undefined(exif, kTagMakerNote,
                  Bytes(note.begin(), note.begin() + static_cast<std::ptrdiff_t>(declared)))
       .fixed_offset = at;
-  const Bytes past_end(note.begin() + static_cast<std::ptrdiff_t>(declared), note.end());
+  Bytes past_end(note.begin() + static_cast<std::ptrdiff_t>(declared), note.end());
   tiff.Place(at + static_cast<std::uint32_t>(declared), past_end);
   return past_end;
 }

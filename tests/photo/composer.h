@@ -34,7 +34,7 @@ struct ComposedEntry {
 class TiffComposer {
  public:
   explicit TiffComposer(TEndianness order = TEndianness::SmallEndian);
-  TEndianness order() const { return order_; }
+  [[nodiscard]] TEndianness order() const { return order_; }
 
   // Directory 0 is IFD0. Returns the new directory's index.
   int AddDirectory();
@@ -60,11 +60,12 @@ class TiffComposer {
   void Place(std::uint32_t offset, const Bytes& bytes);
   // A directory with no next link followed by its values, as it reads when it lies at origin
   // (counted from whatever its value offsets count from).
-  Bytes DirectoryAt(std::uint32_t origin, const std::vector<ComposedEntry>& entries) const;
+  [[nodiscard]] Bytes DirectoryAt(std::uint32_t origin,
+                                  const std::vector<ComposedEntry>& entries) const;
 
-  Bytes Build() const;
-  Bytes U16(std::uint16_t value) const;
-  Bytes U32(std::uint32_t value) const;
+  [[nodiscard]] Bytes Build() const;
+  [[nodiscard]] Bytes U16(std::uint16_t value) const;
+  [[nodiscard]] Bytes U32(std::uint32_t value) const;
 
  private:
   struct Directory {

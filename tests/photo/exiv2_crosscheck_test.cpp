@@ -46,7 +46,8 @@ std::map<std::string, std::string> Exiv2Values(const std::string& path, bool eve
                                  "-K Exif.GPSInfo.GPSVersionID "
                                  "-K Exif.Thumbnail.JPEGInterchangeFormatLength "
                                  "-K Xmp.exif.DateTimeOriginal -K Xmp.tiff.DateTime ";
-  for (std::string text : OutputLines("exiv2 -q -pa " + keys + "'" + path + "' 2>&1")) {
+  const std::string command = "exiv2 -q -pa " + keys + "'" + path + "' 2>&1";
+  for (std::string text : OutputLines(command)) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     const auto key_end = text.find(' ');
     if (key_end == std::string::npos) continue;

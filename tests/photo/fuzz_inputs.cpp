@@ -31,7 +31,7 @@ class ScratchFile {
   }
   ScratchFile(const ScratchFile&) = delete;
   ScratchFile& operator=(const ScratchFile&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
 
  private:
   std::filesystem::path path_;
@@ -72,7 +72,7 @@ void RunTiffInput(std::span<const std::uint8_t> input) {
         Require(!entry.IsWellFormed() ||
                 value.size() == static_cast<std::size_t>(entry.DataSize()));
         if (const auto sub = parser.OpenSubDirectory(entry)) {
-          for (const TTiffTagInfo& inner : sub->Entries) parser.ReadValue(inner);
+          for (const TTiffTagInfo& inner : sub->Entries) (void)parser.ReadValue(inner);
         }
       }
     }
@@ -84,9 +84,10 @@ void RunJpegLoadInput(std::span<const std::uint8_t> input) {
   try {
     TExifData exif;
     exif.LoadFromStream(input);
-    exif.DateTime();
-    exif.DateTimeOriginal();
-    exif.DateTimeDigitized();
+    // Read for the parsing they do; the values do not matter.
+    (void)exif.DateTime();
+    (void)exif.DateTimeOriginal();
+    (void)exif.DateTimeDigitized();
     exif.Section(esMakerNote);
   } catch (const ExifError&) {
   }
@@ -101,7 +102,7 @@ void RunXmpInput(std::span<const std::uint8_t> input) {
     packet.UpdateProperty(kXmpExifSchema, "DateTimeOriginal", "2021-07-04T09:15:00.005", policy);
     packet.UpdateProperty(kXmpTiffSchema, "DateTime", "2021-07-04T09:15:00.005", policy);
     packet.UpdateProperty(kXmpExifSchema, "DateTimeDigitized", std::nullopt, policy);
-    packet.TextForSaving();
+    (void)packet.TextForSaving();
   } catch (const ExifError&) {
   }
 }

@@ -30,7 +30,7 @@ class PatcherTest : public ::testing::Test {
     WriteFile(path_, bytes);
     return platform::PathFromNative(path_);
   }
-  Bytes Contents() const { return ReadFile(path_); }
+  [[nodiscard]] Bytes Contents() const { return ReadFile(path_); }
 
   stampwise::testing::TempDir dir_;
   std::string path_ = (dir_ / "photo.jpg").string();
@@ -94,7 +94,7 @@ TEST_F(PatcherTest, FileWithoutExifIsLeftAlone) {
   patcher.CloseFile(true);
   EXPECT_EQ(Contents(), before);
   EXPECT_TRUE(patcher.FileName().empty());
-  EXPECT_THROW(patcher.FileDateTime(), ENoExifFileOpenError);
+  EXPECT_THROW((void)patcher.FileDateTime(), ENoExifFileOpenError);
 }
 
 TEST_F(PatcherTest, NonJpegContentIsRefusedByName) {

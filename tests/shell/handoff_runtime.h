@@ -24,9 +24,9 @@ class HandoffRuntime {
   HandoffRuntime(const HandoffRuntime&) = delete;
   HandoffRuntime& operator=(const HandoffRuntime&) = delete;
 
-  const std::filesystem::path& path() const { return runtime_.path(); }
-  std::filesystem::path folder() const { return runtime_.path() / "stampwise"; }
-  std::filesystem::path socket() const { return folder() / "SWDATA_Event"; }
+  [[nodiscard]] const std::filesystem::path& path() const { return runtime_.path(); }
+  [[nodiscard]] std::filesystem::path folder() const { return runtime_.path() / "stampwise"; }
+  [[nodiscard]] std::filesystem::path socket() const { return folder() / "SWDATA_Event"; }
 
  private:
   TempDir runtime_;

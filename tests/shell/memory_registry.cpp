@@ -8,7 +8,7 @@ class MemoryKey : public platform::RegistryKey {
  public:
   explicit MemoryKey(MemoryRegistry::Values& values) : values_(values) {}
 
-  platform::RegistryValueType TypeOf(const std::u16string& name) const override {
+  [[nodiscard]] platform::RegistryValueType TypeOf(const std::u16string& name) const override {
     const auto found = values_.find(name);
     if (found == values_.end()) return platform::RegistryValueType::None;
     switch (found->second.index()) {
@@ -17,16 +17,18 @@ class MemoryKey : public platform::RegistryKey {
       default: return platform::RegistryValueType::String;
     }
   }
-  std::optional<std::uint32_t> ReadDword(const std::u16string& name) const override {
+  [[nodiscard]] std::optional<std::uint32_t> ReadDword(const std::u16string& name) const override {
     return Read<std::uint32_t>(name);
   }
-  std::optional<std::vector<std::uint8_t>> ReadBinary(const std::u16string& name) const override {
+  [[nodiscard]] std::optional<std::vector<std::uint8_t>> ReadBinary(
+      const std::u16string& name) const override {
     return Read<std::vector<std::uint8_t>>(name);
   }
-  std::optional<std::u16string> ReadString(const std::u16string& name) const override {
+  [[nodiscard]] std::optional<std::u16string> ReadString(
+      const std::u16string& name) const override {
     return Read<std::u16string>(name);
   }
-  std::vector<std::u16string> ValueNames() const override {
+  [[nodiscard]] std::vector<std::u16string> ValueNames() const override {
     std::vector<std::u16string> names;
     for (const auto& [name, value] : values_) names.push_back(name);
     return names;
@@ -46,7 +48,8 @@ class MemoryKey : public platform::RegistryKey {
 
  private:
   template <typename T>
-  std::optional<T> Read(const std::u16string& name) const {
+  [[nodiscard]] [[nodiscard]] [[nodiscard]] std::optional<T> Read(
+      const std::u16string& name) const {
     const auto found = values_.find(name);
     if (found == values_.end() || !std::holds_alternative<T>(found->second)) return std::nullopt;
     return std::get<T>(found->second);

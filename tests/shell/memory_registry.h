@@ -18,7 +18,7 @@ class MemoryRegistry : public platform::Registry {
   std::unique_ptr<platform::RegistryKey> OpenKey(const std::u16string& path, bool create) override;
   bool KeyExists(const std::u16string& path) override { return keys_.contains(path); }
   bool DeleteKey(const std::u16string& path) override;
-  std::u16string LoadProblem() const override { return load_problem_; }
+  [[nodiscard]] std::u16string LoadProblem() const override { return load_problem_; }
 
   // Every key path with its values.
   std::map<std::u16string, Values> keys_;

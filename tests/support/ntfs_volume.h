@@ -26,7 +26,7 @@ class NtfsVolume {
   NtfsVolume& operator=(const NtfsVolume&) = delete;
 
   // The mount point: the root folder of the volume.
-  const std::filesystem::path& root() const { return mount_point_; }
+  [[nodiscard]] const std::filesystem::path& root() const { return mount_point_; }
   std::filesystem::path operator/(const std::filesystem::path& name) const {
     return mount_point_ / name;
   }

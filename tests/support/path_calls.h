@@ -32,10 +32,11 @@ class ItemHandle {
  public:
   ItemHandle(platform::Folder folder, platform::DirectoryEntry entry)
       : folder_(std::move(folder)), entry_(std::move(entry)) {}
-  bool SetTimes(platform::FileTime created, platform::FileTime accessed,
-                platform::FileTime modified) const;
-  bool SetAccessedAndModified(platform::FileTime accessed, platform::FileTime modified) const;
-  bool SetCompression(bool compressed) const;
+  [[nodiscard]] bool SetTimes(platform::FileTime created, platform::FileTime accessed,
+                              platform::FileTime modified) const;
+  [[nodiscard]] bool SetAccessedAndModified(platform::FileTime accessed,
+                                            platform::FileTime modified) const;
+  [[nodiscard]] bool SetCompression(bool compressed) const;
 
  private:
   platform::Folder folder_;

@@ -15,7 +15,7 @@ class ScratchMount {
   ScratchMount& operator=(const ScratchMount&) = delete;
 
   // False when this process may not mount.
-  bool mounted() const { return mounted_; }
+  [[nodiscard]] bool mounted() const { return mounted_; }
   // Mounts the volume again read-only, with what it holds; false when that is refused.
   bool MakeReadOnly();
   void Unmount();

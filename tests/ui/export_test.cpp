@@ -46,7 +46,7 @@ class ExportTest : public ::testing::Test {
   std::u16string Export() {
     return ExportReports(ToQString(U16(out_ / "reports" / "Report.txt")), summary_, report_);
   }
-  std::vector<std::string> Written() const {
+  [[nodiscard]] std::vector<std::string> Written() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(out_ / "reports")) {
       names.push_back(entry.path().filename().string());

@@ -108,13 +108,13 @@ class ProcessingTest : public ::testing::Test {
     c.Log_Messages(2);
   }
 
-  QStringList LogLines() const {
+  [[nodiscard]] QStringList LogLines() const {
     QStringList lines;
     for (QTextBlock b = main_.log->document()->begin(); b.isValid(); b = b.next())
       lines << b.text();
     return lines;
   }
-  QList<bool> BoldLines() const {
+  [[nodiscard]] QList<bool> BoldLines() const {
     QList<bool> bold;
     for (QTextBlock b = main_.log->document()->begin(); b.isValid(); b = b.next()) {
       bold << (b.charFormat().fontWeight() == QFont::Bold ||

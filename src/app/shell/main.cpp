@@ -34,7 +34,7 @@ std::filesystem::path ProgramToStart() {
   }
   std::error_code error;
   const auto own_folder = OwnFolder();
-  const std::filesystem::path beside = own_folder / "stampwise";
+  std::filesystem::path beside = own_folder / "stampwise";
   if (std::filesystem::exists(beside, error)) return beside;
   return own_folder.parent_path() / "stampwise" / "stampwise";
 }

@@ -20,6 +20,7 @@ void PathChooser::accept() {
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) return;
   }
   chosen_ = selected;
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call): QFileDialog's own would enter a chosen folder.
   QDialog::accept();
 }
 

@@ -24,7 +24,7 @@ class CaseLocale {
   CaseLocale(const CaseLocale&) = delete;
   CaseLocale& operator=(const CaseLocale&) = delete;
 
-  locale_t get() const { return locale_; }
+  [[nodiscard]] locale_t get() const { return locale_; }
 
  private:
   locale_t locale_;

@@ -9,7 +9,7 @@ namespace stampwise::platform::posix {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 256 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{256} * 1024;
 
 }  // namespace
 

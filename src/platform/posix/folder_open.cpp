@@ -27,7 +27,7 @@ using posix::LastError;
 using posix::UniqueFd;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr std::size_t kListingBuffer = 64 * 1024;
+constexpr std::size_t kListingBuffer = std::size_t{64} * 1024;
 
 struct ListedName {
   std::string name;
@@ -56,7 +56,7 @@ Result<std::vector<ListedName>> ReadNames(int fd) {
   }
 }
 
-Result<Folder> MakeFolder(UniqueFd fd, std::u16string path,
+Result<Folder> MakeFolder(UniqueFd fd, const std::u16string& path,
                           const std::optional<FileIdentity>& expected) {
   const auto status = posix::StatOpenFile(fd.get());
   if (!status) return LastError();

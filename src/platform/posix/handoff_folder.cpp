@@ -40,7 +40,7 @@ std::string HandoffFolderPath() {
 }
 
 std::string PreparePrivateHandoffFolder() {
-  const std::string folder = HandoffFolderPath();
+  std::string folder = HandoffFolderPath();
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     throw HandoffError("Cannot create the hand-off folder " + folder + ": " + std::strerror(errno));
   }

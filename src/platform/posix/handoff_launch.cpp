@@ -46,8 +46,10 @@ class SpawnAttributes {
 std::unique_ptr<LaunchedProgram> LaunchProgram(const std::u16string& program,
                                                const std::vector<std::u16string>& arguments) {
   std::vector<std::string> words{PathToNative(program)};
+  words.reserve(arguments.size() + 1);
   for (const auto& argument : arguments) words.push_back(PathToNative(argument));
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

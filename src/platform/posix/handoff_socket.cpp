@@ -70,8 +70,8 @@ UniqueFd ConnectToEvent(std::u16string_view name) {
 
 int RemainingMilliseconds(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return static_cast<int>(
-      std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1000 * 60 * 60));
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+      left.count(), 0, std::chrono::milliseconds(std::chrono::hours(1)).count()));
 }
 
 std::string Seconds(std::chrono::milliseconds timeout) {
@@ -219,7 +219,7 @@ class SocketHandoffReceiver final : public HandoffReceiver {
  public:
   explicit SocketHandoffReceiver(UniqueFd connection) : connection_(std::move(connection)) {}
 
-  int PollDescriptor() const override { return connection_.get(); }
+  [[nodiscard]] int PollDescriptor() const override { return connection_.get(); }
 
   HandoffState Poll(const std::function<std::int32_t(std::u16string_view)>& handler) override {
     while (state_ == HandoffState::Waiting) {

@@ -52,7 +52,7 @@ using posix::UniqueFd;
 constexpr std::string_view kNotePrefix = "intent-";
 constexpr std::string_view kUnfinishedPrefix = ".intent-";
 // Far beyond any note; a larger file is none of ours.
-constexpr std::size_t kMaxNote = 1024 * 1024;
+constexpr std::size_t kMaxNote = std::size_t{1024} * 1024;
 
 // Made with its parents, for this user alone, as the XDG base directories ask.
 Result<UniqueFd> OpenStateFolder() {

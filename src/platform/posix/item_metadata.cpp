@@ -33,13 +33,13 @@ class ItemXattrs {
   explicit ItemXattrs(const HeldItem& item)
       : item_(item), proc_path_(item.path_only ? ProcPath(item.fd.get()) : std::string()) {}
 
-  XattrTarget Target() const {
+  [[nodiscard]] XattrTarget Target() const {
     return item_.path_only ? XattrTarget{-1, proc_path_.c_str()} : XattrTarget{item_.fd.get()};
   }
-  bool Ntfs() const { return IsNtfsVolume(Target(), item_.status); }
+  [[nodiscard]] bool Ntfs() const { return IsNtfsVolume(Target(), item_.status); }
   // Only files and folders can hold user.DOSATTRIB, and only where the volume takes user
   // extended attributes.
-  bool MayHoldDosAttrib() const {
+  [[nodiscard]] bool MayHoldDosAttrib() const {
     const mode_t mode = item_.status.mode;
     return (S_ISREG(mode) || S_ISDIR(mode)) && !UserXattrsUnsupported(item_.status);
   }

@@ -134,9 +134,9 @@ class FileStore {
   FileStore(const FileStore&) = delete;
   FileStore& operator=(const FileStore&) = delete;
 
-  const RegTree& Tree() const { return tree_; }
-  bool Writable() const { return writable_; }
-  const std::u16string& LoadProblem() const { return load_problem_; }
+  [[nodiscard]] const RegTree& Tree() const { return tree_; }
+  [[nodiscard]] bool Writable() const { return writable_; }
+  [[nodiscard]] const std::u16string& LoadProblem() const { return load_problem_; }
 
   void CreateKey(const std::u16string& path) {
     tree_.Create(path);
@@ -214,7 +214,7 @@ class FileStore {
     }
   }
 
-  std::u16string CannotSave(const std::error_code& error) const {
+  [[nodiscard]] std::u16string CannotSave(const std::error_code& error) const {
     return u"The settings cannot be saved to " + shown_path_ + u" (" + FromUtf8(error.message()) +
            u").";
   }
@@ -246,7 +246,7 @@ class FileRegistryKey final : public RegTreeKeyReader {
   }
 
  private:
-  const RegTree& Tree() const override { return store_->Tree(); }
+  [[nodiscard]] const RegTree& Tree() const override { return store_->Tree(); }
 
   std::shared_ptr<FileStore> store_;
 };
@@ -277,7 +277,7 @@ class FileRegistry final : public Registry {
   }
 
   std::u16string Flush() override { return store_->Flush(); }
-  std::u16string LoadProblem() const override { return store_->LoadProblem(); }
+  [[nodiscard]] std::u16string LoadProblem() const override { return store_->LoadProblem(); }
 
  private:
   std::shared_ptr<FileStore> store_;

@@ -90,7 +90,7 @@ void NoteUserXattrsUnsupported(const EntryStatus& status) {
 }
 
 std::u16string FileSystemTypeName(int fd, const EntryStatus& status) {
-  const std::u16string known =
+  std::u16string known =
       Cache().With(status, [](VolumeTraits& traits) { return traits.type_name; });
   if (!known.empty()) return known;
   std::u16string name = AskFileSystemTypeName(fd);

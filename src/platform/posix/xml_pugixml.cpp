@@ -62,7 +62,7 @@ std::string PrefixFor(pugi::xml_node node, std::string_view ns, std::string_view
     for (pugi::xml_attribute attribute : scope.attributes()) {
       const std::string_view qualified = attribute.name();
       if (!qualified.starts_with(kXmlnsPrefix) || ns != attribute.value()) continue;
-      const std::string prefix(qualified.substr(kXmlnsPrefix.size()));
+      std::string prefix(qualified.substr(kXmlnsPrefix.size()));
       if (ResolvePrefix(node, prefix) == ns) return prefix;
     }
   }
@@ -84,13 +84,13 @@ class PugiXmlDocument final : public XmlDocument {
     return result.status == pugi::status_ok && document_.document_element();
   }
 
-  std::vector<XmlElement> FindElements(const XmlName& name) const override {
+  [[nodiscard]] std::vector<XmlElement> FindElements(const XmlName& name) const override {
     std::vector<XmlElement> found;
     Collect(document_, name, found);
     return found;
   }
 
-  XmlElement FindChild(XmlElement parent, const XmlName& name) const override {
+  [[nodiscard]] XmlElement FindChild(XmlElement parent, const XmlName& name) const override {
     for (pugi::xml_node child : Node(parent).children()) {
       if (ElementIs(child, name)) return Handle(child);
     }
@@ -109,7 +109,8 @@ class PugiXmlDocument final : public XmlDocument {
     node.parent().remove_child(node);
   }
 
-  std::optional<std::string> GetAttribute(XmlElement element, const XmlName& name) const override {
+  [[nodiscard]] std::optional<std::string> GetAttribute(XmlElement element,
+                                                        const XmlName& name) const override {
     const pugi::xml_attribute attribute = FindAttribute(Node(element), name);
     if (!attribute) return std::nullopt;
     return std::string(attribute.value());
@@ -135,7 +136,7 @@ class PugiXmlDocument final : public XmlDocument {
     }
   }
 
-  std::string GetText(XmlElement element) const override {
+  [[nodiscard]] std::string GetText(XmlElement element) const override {
     std::string text;
     for (pugi::xml_node child : Node(element).children()) {
       if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -151,7 +152,7 @@ class PugiXmlDocument final : public XmlDocument {
     node.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
   }
 
-  std::string Serialize() const override {
+  [[nodiscard]] std::string Serialize() const override {
     std::ostringstream out;
     document_.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return std::move(out).str();

@@ -31,11 +31,11 @@ class ExceptionList : public QTreeWidget {
   // Adds an item unless one with the same text, compared without regard to case, exists.
   bool AddUnique(const QString& text);
   void AddItem(const QString& text);
-  bool Contains(const QString& text) const;
+  [[nodiscard]] bool Contains(const QString& text) const;
   // The item texts in the list's (sorted) order.
-  QStringList Texts() const;
+  [[nodiscard]] QStringList Texts() const;
 
-  PopupMenu& Menu() const { return *menu_; }
+  [[nodiscard]] PopupMenu& Menu() const { return *menu_; }
 
  signals:
   // Paths of files and folders dropped on the list, in their order.

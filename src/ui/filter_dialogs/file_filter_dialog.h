@@ -18,7 +18,7 @@ class TFIF_Form : public FilterDialog {
   void Fill() override;
   bool Validate() override;
   void Store() override;
-  std::u16string DropEntry(const std::u16string& path, bool is_folder) const override;
+  [[nodiscard]] std::u16string DropEntry(const std::u16string& path, bool is_folder) const override;
   std::u16string& StoredPlacement() override;
 
   QCheckBox* size_ = nullptr;

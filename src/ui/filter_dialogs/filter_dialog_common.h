@@ -47,7 +47,7 @@ class FilterDialog : public QDialog {
   };
 
   // Whether a control changed after the dialog was filled.
-  bool ConfigChanged() const { return FConfigChanged; }
+  [[nodiscard]] bool ConfigChanged() const { return FConfigChanged; }
 
  protected:
   FilterDialog(TData& records, const Captions& captions, QWidget* parent);
@@ -74,7 +74,8 @@ class FilterDialog : public QDialog {
   // Runs after filling and after every change.
   virtual void ApplyEnablingRules() = 0;
   virtual void Fill() = 0;
-  virtual std::u16string DropEntry(const std::u16string& path, bool is_folder) const = 0;
+  [[nodiscard]] virtual std::u16string DropEntry(const std::u16string& path,
+                                                 bool is_folder) const = 0;
   virtual std::u16string& StoredPlacement() = 0;
 
   void showEvent(QShowEvent* event) override;

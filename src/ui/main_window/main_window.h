@@ -67,7 +67,7 @@ class TMN_Form : public QWidget, public MainWindowPort, public ProcessingView {
   // Whether the window has been filled from the records. Until then the controls do not show
   // the records, so nothing is stored from them: not by a change, a copy, a Save button,
   // StoreAllControls or closing.
-  bool IsFilled() const { return filled_; }
+  [[nodiscard]] bool IsFilled() const { return filled_; }
 
   // report_window is hidden when this window closes; the filter dialogs open modally from the
   // Advanced buttons. Any of them may be null.
@@ -79,7 +79,7 @@ class TMN_Form : public QWidget, public MainWindowPort, public ProcessingView {
   bool RunCreationStep(StartupSequence& startup);
 
   // The date and time menu of the row pickers.
-  PopupMenu& DateTimeMenu() const { return *DT_Menu; }
+  [[nodiscard]] PopupMenu& DateTimeMenu() const { return *DT_Menu; }
 
  protected:
   void showEvent(QShowEvent* event) override;

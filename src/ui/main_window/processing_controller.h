@@ -34,7 +34,7 @@ class ProcessingController : public QObject {
   // Lets the window handle what is pending; Cancel acts here.
   void HandlePendingEvents();
   // A run is in progress (FProcess is set).
-  bool Running() const { return running_; }
+  [[nodiscard]] bool Running() const { return running_; }
 
   // Carries out one run, reporting through Log_Messages and HandlePendingEvents. The default
   // runs TProcess over the selection; tests script a run.

@@ -35,7 +35,7 @@ struct PropertyFields {
   const ChoiceList* name_cases = nullptr;
   bool filter_active = false;  // a switch of the tab's filter is set
 
-  const RowFields* row(RowId id) const;
+  [[nodiscard]] const RowFields* row(RowId id) const;
 };
 
 PropertyFields FieldsOf(TFile& files);

@@ -72,9 +72,9 @@ struct PropertyTabControls {
   std::array<QCheckBox*, 6> masks{};
 
   const DateRowControls* rowOf(const QWidget* picker) const;
-  const DateRowControls* row(RowId id) const;
+  [[nodiscard]] const DateRowControls* row(RowId id) const;
   // The pages below the selector, whose controls the tab rules enable together.
-  std::vector<QWidget*> subPages() const;
+  [[nodiscard]] std::vector<QWidget*> subPages() const;
 };
 
 // Builds the tab's controls on `tab`; the row pickers get `menu` as their pop-up menu.

@@ -6,7 +6,7 @@
 namespace stampwise::ui {
 namespace {
 
-constexpr std::size_t kChunkChars = 64 * 1024;
+constexpr std::size_t kChunkChars = std::size_t{64} * 1024;
 
 QString ToQString(std::u16string_view text) {
   return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));

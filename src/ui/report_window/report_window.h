@@ -33,10 +33,10 @@ class TREP_Form : public QWidget {
   void UI_Update();
 
   // The lists as they stand, for the export.
-  const ReportModel& FileSuccess() const { return *file_success_; }
-  const ReportModel& FolderSuccess() const { return *folder_success_; }
-  QStringList FileFailures() const;
-  QStringList FolderFailures() const;
+  [[nodiscard]] const ReportModel& FileSuccess() const { return *file_success_; }
+  [[nodiscard]] const ReportModel& FolderSuccess() const { return *folder_success_; }
+  [[nodiscard]] QStringList FileFailures() const;
+  [[nodiscard]] QStringList FolderFailures() const;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -24,6 +24,7 @@ bool CodeComboBox::hasCode(std::int32_t code) const { return findData(code) >= 0
 
 std::vector<std::int32_t> CodeComboBox::codes() const {
   std::vector<std::int32_t> result;
+  result.reserve(static_cast<std::size_t>(count()));
   for (int i = 0; i < count(); ++i) result.push_back(itemData(i).toInt());
   return result;
 }

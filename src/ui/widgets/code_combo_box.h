@@ -16,14 +16,14 @@ class CodeComboBox : public QComboBox {
   // Replaces the entries; the selection is left to selectCode().
   void setEntries(const ChoiceList& entries);
   void removeCode(std::int32_t code);
-  bool hasCode(std::int32_t code) const;
-  std::vector<std::int32_t> codes() const;
+  [[nodiscard]] bool hasCode(std::int32_t code) const;
+  [[nodiscard]] std::vector<std::int32_t> codes() const;
 
   // Selects the entry of that code, else the one of code 0 ("No changes"); returns the code
   // now selected (-1 when the list has neither).
   std::int32_t selectCode(std::int32_t code);
   // The code of the selected entry, -1 when nothing is selected.
-  std::int32_t selectedCode() const;
+  [[nodiscard]] std::int32_t selectedCode() const;
 
  signals:
   // Raised when the user picks an entry, never by the setters.

@@ -21,18 +21,18 @@ class DateTimePicker : public QWidget {
 
   DateTimePicker(Kind kind, bool with_check_box, QWidget* parent = nullptr);
 
-  Kind kind() const { return kind_; }
-  TDateTime value() const { return value_; }
+  [[nodiscard]] Kind kind() const { return kind_; }
+  [[nodiscard]] TDateTime value() const { return value_; }
   void setValue(TDateTime value);
 
-  bool hasCheckBox() const { return check_box_ != nullptr; }
+  [[nodiscard]] bool hasCheckBox() const { return check_box_ != nullptr; }
   // A picker without a check box always reads as ticked.
-  bool isChecked() const;
+  [[nodiscard]] bool isChecked() const;
   void setChecked(bool checked);
 
   // The menu opened by a right click anywhere on the picker.
   void setPopupMenu(PopupMenu* menu) { popup_menu_ = menu; }
-  PopupMenu* popupMenu() const { return popup_menu_; }
+  [[nodiscard]] PopupMenu* popupMenu() const { return popup_menu_; }
 
  signals:
   // Raised by the user's edits only (value or check box), never by the setters.

@@ -19,12 +19,12 @@ class PageControl : public QTabWidget {
   void setPageVisible(QWidget* page, bool visible);
   bool isPageVisible(QWidget* page) const;
   void setActivePage(QWidget* page);
-  QWidget* activePage() const { return currentWidget(); }
+  [[nodiscard]] QWidget* activePage() const { return currentWidget(); }
 
-  int tabRowCount() const;
-  int tabRowHeight() const;
+  [[nodiscard]] int tabRowCount() const;
+  [[nodiscard]] int tabRowHeight() const;
   // Where a tab is drawn while the tabs take several rows; empty in one row.
-  QRect rowTabRect(int index) const;
+  [[nodiscard]] QRect rowTabRect(int index) const;
 
  private:
   RowTabBar* bar_;

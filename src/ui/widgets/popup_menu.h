@@ -21,7 +21,7 @@ class PopupMenu : public QMenu {
   // The same without showing the menu (for keyboard-free tests and scripted use).
   void prepareFor(QWidget* component);
 
-  QWidget* popupComponent() const { return component_; }
+  [[nodiscard]] QWidget* popupComponent() const { return component_; }
 
  signals:
   void aboutToPopupFor(QWidget* component);

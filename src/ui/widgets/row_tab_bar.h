@@ -14,14 +14,14 @@ class RowTabBar : public QTabBar {
  public:
   explicit RowTabBar(QWidget* parent = nullptr);
 
-  int rowCount() const;
+  [[nodiscard]] int rowCount() const;
   // The height of one row of tabs.
-  int rowHeight() const;
+  [[nodiscard]] int rowHeight() const;
   // Where a visible tab is drawn while the tabs take several rows; empty otherwise.
-  QRect rowTabRect(int index) const;
+  [[nodiscard]] QRect rowTabRect(int index) const;
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -31,9 +31,9 @@ class RowTabBar : public QTabBar {
  private:
   using Row = std::vector<int>;
   // Visible tabs by row, top to bottom.
-  std::vector<Row> Rows() const;
-  int AvailableWidth() const;
-  std::vector<std::pair<int, QRect>> TabRects() const;
+  [[nodiscard]] std::vector<Row> Rows() const;
+  [[nodiscard]] int AvailableWidth() const;
+  [[nodiscard]] std::vector<std::pair<int, QRect>> TabRects() const;
 
   int laid_out_rows_ = 1;
 };

@@ -27,8 +27,8 @@ class TranslationSection {
 
   // The first of two identical keys wins.
   void add(const QString& key, const QString& value);
-  std::optional<QString> find(const QString& key) const;
-  bool empty() const { return values_.isEmpty(); }
+  [[nodiscard]] std::optional<QString> find(const QString& key) const;
+  [[nodiscard]] bool empty() const { return values_.isEmpty(); }
 
  private:
   QHash<QString, QString> values_;

@@ -13,7 +13,7 @@ class TriStateCheckBox : public QCheckBox {
  public:
   explicit TriStateCheckBox(const QString& caption, QWidget* parent = nullptr);
 
-  TCheckBoxState state() const;
+  [[nodiscard]] TCheckBoxState state() const;
   void setState(TCheckBoxState state);
 
  protected:

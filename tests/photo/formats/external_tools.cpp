@@ -72,7 +72,9 @@ std::map<std::string, std::string> ExiftoolTimes(const std::filesystem::path& fi
     if (group == "System") continue;
     std::string tag = Trimmed(line.substr(group_end + 1, colon - group_end - 1));
     tag.erase(0, tag.find_first_not_of(' '));
-    times[group + ":" + tag] = Trimmed(line.substr(colon + 3));
+    std::string key = group;
+    key.append(":").append(tag);
+    times[key] = Trimmed(line.substr(colon + 3));
   }
   return times;
 }
@@ -146,7 +148,7 @@ std::filesystem::path ApplyToCopy(const std::filesystem::path& file, const TPatc
                                   const std::string& copy_name) {
   Bytes bytes = ReadBytes(file);
   if (!ApplyPatchPlan(bytes, plan)) throw std::runtime_error("the plan does not fit the file");
-  const auto copy = file.parent_path() / copy_name;
+  auto copy = file.parent_path() / copy_name;
   WriteBytes(copy, bytes);
   return copy;
 }

@@ -104,7 +104,8 @@ void RunQuickTimeInput(std::span<const std::uint8_t> input) {
   const std::vector<std::uint8_t> patched = Patched(input, planned.Get(), plan);
   const auto after = ReadQuickTimeDates(TMemoryByteSource(patched));
   Require(after.Ok());
-  const auto seconds = UtcToMovieTime(FromMilliseconds(ToMilliseconds(kDate) - kUtcOffset * 60000));
+  const auto seconds =
+      UtcToMovieTime(FromMilliseconds(ToMilliseconds(kDate) - std::int64_t{kUtcOffset} * 60000));
   Require(after.Get().Headers.size() == before.Get().Headers.size());
   // A time of 0 was never set and stays so; every other one takes the new date.
   const auto expected = [&](std::uint64_t was) { return was == 0 ? 0 : *seconds; };

@@ -50,7 +50,7 @@ class HeifTools : public ::testing::TestWithParam<HeifToolFixture> {
   // A small image encoded by heif-enc from a JPEG, the dates written by exiftool.
   std::filesystem::path Make(const HeifToolFixture& fixture, const std::string& jpeg_options) {
     const auto jpeg = dir_ / "source.jpg";
-    const auto file = dir_ / (std::string("photo") + fixture.extension);
+    auto file = dir_ / (std::string("photo") + fixture.extension);
     RunTool("convert -size 16x16 gradient:red-blue " + Quoted(jpeg));
     if (!fixture.dates_by_exiftool) {
       RunTool("exiftool -q -overwrite_original " + jpeg_options + " " + kJpegDates + " " +
@@ -183,7 +183,7 @@ TEST(HeifSplitItem, ExiftoolReadsTheDatesPatchedAcrossExtents) {
   EXPECT_EQ(testing::ExiftoolTimes(patched), testing::ExpectedImageTimes(before));
 }
 
-Bytes WithExif(HeifComposedItem exif, HeifLayout layout = {}) {
+Bytes WithExif(HeifComposedItem exif, const HeifLayout& layout = {}) {
   return testing::ComposeHeif({std::move(exif), XmpItem()}, layout);
 }
 

@@ -70,7 +70,7 @@ class PngTools : public ::testing::TestWithParam<PngToolFixture> {
     if (!testing::HaveTools({"exiftool", "convert"})) GTEST_SKIP() << "exiftool or ImageMagick";
   }
   std::filesystem::path Make(const std::string& dates) {
-    const auto file = dir_ / "made.png";
+    auto file = dir_ / "made.png";
     RunTool("convert -size 6x4 gradient:green-yellow " + Quoted(file));
     RunTool("exiftool -q -q -overwrite_original " + dates + " " + Quoted(file));
     return file;

@@ -269,8 +269,8 @@ TEST(TiffFileDates, OtherValuesAndTheImageDataAreNotRead) {
 // Reads nothing, so that a failing disk shows as its own kind.
 class BrokenSource final : public TByteSource {
  public:
-  std::uint64_t Size() const override { return 4096; }
-  bool ReadAt(std::uint64_t, std::span<std::uint8_t>) const override { return false; }
+  [[nodiscard]] std::uint64_t Size() const override { return 4096; }
+  [[nodiscard]] bool ReadAt(std::uint64_t, std::span<std::uint8_t>) const override { return false; }
 };
 
 TEST(TiffFileDates, ASourceThatCannotReadIsUnreadable) {

@@ -41,7 +41,7 @@ class AttributesWriteTest : public ::testing::Test {
     testing::WriteFile(file_, "x");
     ::chmod(file_.c_str(), 0640);
   }
-  std::uint32_t Read(const std::filesystem::path& path) const {
+  [[nodiscard]] std::uint32_t Read(const std::filesystem::path& path) const {
     return FindEntry(U16(path))->attributes;
   }
 

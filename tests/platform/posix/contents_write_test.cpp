@@ -143,7 +143,8 @@ TEST_F(ContentsTest, FailedReplacementLeavesTheOldFileWhole) {
   if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const auto photo = dir_ / "small" / "photo.jpg";
   testing::WriteFile(photo, "old");
-  EXPECT_FALSE(ReplaceFileContents(U16(photo), std::vector<std::uint8_t>(256 * 1024, 0xAB)));
+  EXPECT_FALSE(
+      ReplaceFileContents(U16(photo), std::vector<std::uint8_t>(std::size_t{256} * 1024, 0xAB)));
   EXPECT_EQ(testing::ReadFile(photo), "old");
   EXPECT_EQ(Listing(dir_ / "small"), std::vector<std::string>{"photo.jpg"});
 }

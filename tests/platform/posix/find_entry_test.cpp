@@ -37,7 +37,7 @@ class FindEntryTest : public ::testing::Test {
     std::filesystem::create_symlink("gone", dir_ / "dangling link");
   }
 
-  std::optional<DirectoryEntry> Find(const std::string& name) const {
+  [[nodiscard]] std::optional<DirectoryEntry> Find(const std::string& name) const {
     return FindEntry(U16(dir_ / name));
   }
 

@@ -37,7 +37,7 @@ std::vector<std::string> Names(const fs::path& folder) {
 // Each test notes its steps in a state folder of its own.
 class IntentTest : public ::testing::Test {
  protected:
-  std::vector<std::string> Notes() const { return state_.NoteNames(); }
+  [[nodiscard]] std::vector<std::string> Notes() const { return state_.NoteNames(); }
 
   testing::ScopedStateFolder state_;
   testing::TempDir dir_;

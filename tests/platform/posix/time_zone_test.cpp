@@ -12,7 +12,8 @@ using testing::ScopedTimeZone;
 // 100-ns ticks of a UTC calendar time, computed independently of the code under test.
 FileTime Utc(int year, int month, int day, int hour, int minute = 0, int second = 0) {
   const TDateTime days = EncodeDate(year, month, day).value() - EncodeDate(1601, 1, 1).value();
-  const auto seconds = static_cast<std::int64_t>(days) * 86400 + hour * 3600 + minute * 60 + second;
+  const auto seconds = static_cast<std::int64_t>(days) * 86400 + std::int64_t{hour} * 3600 +
+                       std::int64_t{minute} * 60 + second;
   return static_cast<FileTime>(seconds) * 10'000'000;
 }
 
