@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/run/options.h"
+#include "model/choice_lists.h"
 #include "model/constants.h"
 #include "model/stored_listing.h"
 #include "platform/calendar.h"
@@ -22,41 +23,36 @@ constexpr std::array<std::u16string_view, 4> kFileRows = {u"Created", u"Modified
                                                           u"Photo"};
 constexpr std::array<std::u16string_view, 3> kFolderRows = {u"Created", u"Modified", u"Accessed"};
 
-// Codes of FileDateSourceList and FolderDateSourceList.
-constexpr int kNoChanges = 0;
-constexpr int kOffsetValues = 15;
-constexpr int kNoFolderCode = 0;  // the source does not exist for folders
-
-// Another stamp of the item as the source of a row.
+// Another stamp of the item as the source of a row; NoChanges where folders lack the source.
 struct StampSource {
   std::string_view word;
   std::u16string_view row;  // the row it is: a row is never its own source
-  int file_code;
-  int folder_code;
+  DateSource file_code;
+  DateSource folder_code;
 };
 constexpr std::array<StampSource, 4> kStampSources = {{
-    {"created", u"Created", 5, 12},
-    {"modified", u"Modified", 6, 13},
-    {"accessed", u"Accessed", 7, 14},
-    {"photo", u"Photo", 8, kNoFolderCode},
+    {"created", u"Created", DateSource::FileCreated, DateSource::FolderCreated},
+    {"modified", u"Modified", DateSource::FileModified, DateSource::FolderModified},
+    {"accessed", u"Accessed", DateSource::FileAccessed, DateSource::FolderAccessed},
+    {"photo", u"Photo", DateSource::JpegPhoto, DateSource::NoChanges},
 }};
 
-// Codes of FileNameCaseList and FolderNameCaseList (a folder's name is one whole name).
+// A folder's name is one whole name: NoChanges where folders lack the case.
 struct CaseWord {
   std::string_view word;
-  int file_code;
-  int folder_code;
+  NameCase file_code;
+  NameCase folder_code;
 };
 constexpr std::array<CaseWord, 9> kCaseWords = {{
-    {"upper", 32, 30},
-    {"lower", 35, 33},
-    {"capitalize", 38, 36},
-    {"name-upper", 30, 30},
-    {"name-lower", 33, 33},
-    {"name-capitalize", 36, 36},
-    {"ext-upper", 31, kNoFolderCode},
-    {"ext-lower", 34, kNoFolderCode},
-    {"ext-capitalize", 37, kNoFolderCode},
+    {"upper", NameCase::NameExtUpper, NameCase::NameUpper},
+    {"lower", NameCase::NameExtLower, NameCase::NameLower},
+    {"capitalize", NameCase::NameExtCapitalize, NameCase::NameCapitalize},
+    {"name-upper", NameCase::NameUpper, NameCase::NameUpper},
+    {"name-lower", NameCase::NameLower, NameCase::NameLower},
+    {"name-capitalize", NameCase::NameCapitalize, NameCase::NameCapitalize},
+    {"ext-upper", NameCase::ExtUpper, NameCase::NoChanges},
+    {"ext-lower", NameCase::ExtLower, NameCase::NoChanges},
+    {"ext-capitalize", NameCase::ExtCapitalize, NameCase::NoChanges},
 }};
 
 struct Offsets {
@@ -175,6 +171,11 @@ std::optional<EnteredValue> ParseEntered(std::string_view text) {
 
 std::u16string Number(int value) { return AsciiToU16(std::to_string(value)); }
 
+template <typename ListCode>
+std::u16string Code(ListCode code) {
+  return Number(CodeOf(code));
+}
+
 // The assignments of one group, kept apart by what they are for: a change of the items (left
 // out by --files-only or --folders-only) or the walk and its filter.
 struct GroupAssignments {
@@ -228,7 +229,8 @@ class AssignmentBuilder {
   static void NoChanges(std::vector<std::u16string>& all, std::u16string_view group,
                         std::u16string_view row) {
     all.push_back(std::u16string(group) + std::u16string(row) + u"Toggle=1");
-    all.push_back(std::u16string(group) + std::u16string(row) + u"List=" + Number(kNoChanges));
+    all.push_back(std::u16string(group) + std::u16string(row) + u"List=" +
+                  Code(DateSource::NoChanges));
   }
 
   static void Append(std::vector<std::u16string>& all, std::u16string_view group,
@@ -258,9 +260,9 @@ class AssignmentBuilder {
   void ApplyCase(const OptionSpec& option, const std::string& word) {
     for (const CaseWord& entry : kCaseWords) {
       if (AsciiLower(FromUtf8(entry.word)) != AsciiLower(FromUtf8(word))) continue;
-      file_.changes.push_back(std::u16string(option.file) + u"=" + Number(entry.file_code));
-      if (entry.folder_code != kNoFolderCode) {
-        folder_.changes.push_back(std::u16string(option.folder) + u"=" + Number(entry.folder_code));
+      file_.changes.push_back(std::u16string(option.file) + u"=" + Code(entry.file_code));
+      if (entry.folder_code != NameCase::NoChanges) {
+        folder_.changes.push_back(std::u16string(option.folder) + u"=" + Code(entry.folder_code));
       }
       return;
     }
@@ -276,17 +278,17 @@ class AssignmentBuilder {
     for (const StampSource& source : kStampSources) {
       if (source.word != value) continue;
       if (source.row == option.file) throw UsageError(what + ": a stamp is never its own source");
-      Row(file_, option.file, {u"Toggle=1", u"List=" + Number(source.file_code)});
-      if (!option.folder.empty() && source.folder_code != kNoFolderCode) {
-        Row(folder_, option.folder, {u"Toggle=1", u"List=" + Number(source.folder_code)});
+      Row(file_, option.file, {u"Toggle=1", u"List=" + Code(source.file_code)});
+      if (!option.folder.empty() && source.folder_code != DateSource::NoChanges) {
+        Row(folder_, option.folder, {u"Toggle=1", u"List=" + Code(source.folder_code)});
       }
       return;
     }
     if (const std::optional<Offsets> offsets = ParseOffset(value)) {
       UseOffsets(*offsets, what);
-      Row(file_, option.file, {u"Toggle=1", u"List=" + Number(kOffsetValues)});
+      Row(file_, option.file, {u"Toggle=1", u"List=" + Code(DateSource::Offset)});
       if (!option.folder.empty()) {
-        Row(folder_, option.folder, {u"Toggle=1", u"List=" + Number(kOffsetValues)});
+        Row(folder_, option.folder, {u"Toggle=1", u"List=" + Code(DateSource::Offset)});
       }
       return;
     }
