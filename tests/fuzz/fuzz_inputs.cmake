@@ -22,8 +22,9 @@ stampwise_fuzz_inputs(model_fuzz_inputs model stampwise_model)
 stampwise_fuzz_inputs(lang_fuzz_inputs lang stampwise_lang)
 stampwise_fuzz_inputs(engine_fuzz_inputs engine stampwise_engine name_date_fuzz_input.cpp)
 stampwise_fuzz_inputs(shell_fuzz_inputs shell stampwise_shell)
+stampwise_fuzz_inputs(platform_fuzz_inputs platform stampwise_platform)
 if(NOT WIN32)
-  stampwise_fuzz_inputs(posix_fuzz_inputs platform/posix stampwise_platform reg_file_fuzz_inputs.cpp)
+  stampwise_fuzz_inputs(posix_fuzz_inputs platform/posix stampwise_platform)
 endif()
 
 # Gives a layer's test program what its replay test needs: the runners, the seeds' folder

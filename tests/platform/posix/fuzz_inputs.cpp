@@ -78,9 +78,7 @@ void RunHandoffWireInput(std::span<const std::uint8_t> input) {
 }
 
 std::span<const FuzzTarget> PosixFuzzTargets() {
-  static constexpr FuzzTarget kTargets[] = {{"fuzz_reg_file", RunRegFileInput},
-                                            {"fuzz_reg_writer", RunRegWriterInput},
-                                            {"fuzz_dos_attrib", RunDosAttribInput},
+  static constexpr FuzzTarget kTargets[] = {{"fuzz_dos_attrib", RunDosAttribInput},
                                             {"fuzz_mount_table", RunMountTableInput},
                                             {"fuzz_handoff_wire", RunHandoffWireInput}};
   return kTargets;

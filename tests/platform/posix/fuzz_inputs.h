@@ -7,11 +7,6 @@
 
 namespace stampwise::testing {
 
-// A settings file read, written and read again: the second reading holds the same keys and
-// values, and writing that gives the same bytes.
-void RunRegFileInput(std::span<const std::uint8_t> input);
-// Keys and values made from the input, written and read back unchanged.
-void RunRegWriterInput(std::span<const std::uint8_t> input);
 // A user.DOSATTRIB value read; what it holds reads back the same from its new form. The input
 // read as a value encodes to bytes that decode to it.
 void RunDosAttribInput(std::span<const std::uint8_t> input);

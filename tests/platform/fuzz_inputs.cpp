@@ -1,7 +1,7 @@
-// The settings-file targets; the one place that includes the .reg format.
+#include "platform/fuzz_inputs.h"
+
 #include <algorithm>
 
-#include "platform/posix/fuzz_inputs.h"
 #include "platform/reg_file_format.h"
 
 namespace stampwise::testing {
@@ -116,6 +116,12 @@ void RunRegWriterInput(std::span<const std::uint8_t> input) {
     }
   }
   RequireReadsBack(tree);
+}
+
+std::span<const FuzzTarget> PlatformFuzzTargets() {
+  static constexpr FuzzTarget kTargets[] = {{"fuzz_reg_file", RunRegFileInput},
+                                            {"fuzz_reg_writer", RunRegWriterInput}};
+  return kTargets;
 }
 
 }  // namespace stampwise::testing
