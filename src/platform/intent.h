@@ -54,7 +54,7 @@ class HeldIntent {
   ~HeldIntent();  // the step is over: the note goes
 
   // What the note carries; valid while the note is held.
-  IntentPayload Payload() const;
+  [[nodiscard]] IntentPayload Payload() const;
   // The step could not be finished or undone now: the note stays for the next start, which
   // may take it once this object is gone.
   void LeaveForRecovery() &&;

@@ -23,7 +23,7 @@ constexpr const char* kNewLength = "new-length";
 constexpr const char* kSaved = "saved";  // offset+length of each saved range, comma-separated
 
 // Bytes moved at a time between a file and its journal, so that a large photo is never held twice.
-constexpr std::size_t kCopyChunk = 256 * 1024;
+constexpr std::size_t kCopyChunk = std::size_t{256} * 1024;
 
 void Reached(JournalPoint point) {
   if (test_hooks::at_journal_point) test_hooks::at_journal_point(point);

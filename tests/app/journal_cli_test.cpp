@@ -68,7 +68,7 @@ class JournalCliTest : public testing::CliTest {
     });
   }
 
-  std::vector<std::string> Left(const fs::path& folder) const {
+  [[nodiscard]] std::vector<std::string> Left(const fs::path& folder) const {
     std::vector<std::string> names;
     std::error_code missing;
     for (const auto& entry : fs::directory_iterator(folder, missing)) {

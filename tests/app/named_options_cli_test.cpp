@@ -85,13 +85,13 @@ class NamedOptionsTest : public CliTest {
     }
   }
 
-  std::map<std::string, ItemState> States() const {
+  [[nodiscard]] std::map<std::string, ItemState> States() const {
     std::map<std::string, ItemState> states;
     for (const char* name : kItems) states[name] = StateOf(Tree() / name);
     return states;
   }
 
-  std::vector<std::string> Selected() const {
+  [[nodiscard]] std::vector<std::string> Selected() const {
     std::vector<std::string> paths;
     for (const char* name : kItems) paths.push_back("tree/" + std::string(name));
     return paths;

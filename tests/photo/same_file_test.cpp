@@ -182,7 +182,8 @@ TEST_F(SameFileTest, NoRoomForTheJournalFailsTheItemAndLeavesThePhoto) {
   for (const auto& way : kWays) {
     SCOPED_TRACE(way.name);
     Bytes before = way.photo();
-    before.resize(before.size() + 64 * 1024, 0x5A);  // bytes after the image move with it
+    before.resize(before.size() + std::size_t{64} * 1024,
+                  0x5A);  // bytes after the image move with it
     testing::WriteFile(photo_.string(), before);
     const platform::Status written = WritePhoto(photo_);
     EXPECT_EQ(written.error(), std::errc::no_space_on_device);

@@ -19,11 +19,11 @@ class ScopedStateFolder {
   ScopedStateFolder& operator=(const ScopedStateFolder&) = delete;
 
   // What XDG_STATE_HOME (Windows: LOCALAPPDATA) names.
-  const std::filesystem::path& base() const { return base_; }
+  [[nodiscard]] const std::filesystem::path& base() const { return base_; }
   // The folder of the notes themselves.
-  std::filesystem::path Notes() const;
+  [[nodiscard]] std::filesystem::path Notes() const;
   // The names of the notes there, sorted; none when the folder is not made yet.
-  std::vector<std::string> NoteNames() const;
+  [[nodiscard]] std::vector<std::string> NoteNames() const;
 
  private:
   std::optional<TempDir> owned_;

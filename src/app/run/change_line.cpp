@@ -34,7 +34,7 @@ class LineBuilder {
     line_ += (line_.empty() ? "" : ", ") + std::string(what) + " " + old_text +
              std::string(kArrow) + new_text;
   }
-  const std::string& Text() const { return line_; }
+  [[nodiscard]] const std::string& Text() const { return line_; }
 
  private:
   std::string line_;

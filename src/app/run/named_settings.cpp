@@ -216,7 +216,7 @@ class AssignmentBuilder {
     }
   }
 
-  std::vector<std::u16string> Result() const {
+  [[nodiscard]] std::vector<std::u16string> Result() const {
     std::vector<std::u16string> all;
     for (const std::u16string_view row : kFileRows) NoChanges(all, kFileGroup, row);
     for (const std::u16string_view row : kFolderRows) NoChanges(all, kFolderGroup, row);

@@ -15,7 +15,7 @@ class ArgumentReader {
  public:
   explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
-  bool Done() const { return next_ >= arguments_.size(); }
+  [[nodiscard]] bool Done() const { return next_ >= arguments_.size(); }
   const std::string& Next() { return arguments_[next_++]; }
   std::string Value(const std::string& option) {
     if (Done()) throw UsageError("option " + option + " needs a value");

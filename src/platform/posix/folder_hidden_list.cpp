@@ -94,7 +94,7 @@ PendingHiddenList::PendingHiddenList(std::unique_lock<std::mutex> lock, Folder f
 
 PendingHiddenList::PendingHiddenList(PendingHiddenList&& other) noexcept
     : lock_(std::move(other.lock_)),
-      folder_(other.folder_),
+      folder_(std::move(other.folder_)),
       folder_status_(other.folder_status_),
       replacement_(std::move(other.replacement_)) {
   other.replacement_.reset();

@@ -144,7 +144,7 @@ struct HiddenState {
   bool dot_name = false;
   bool bit = false;
   bool listed = false;
-  bool Hidden() const { return dot_name || bit || listed; }
+  [[nodiscard]] bool Hidden() const { return dot_name || bit || listed; }
 };
 
 // Hidden, system and archive live in user.DOSATTRIB, with read-only mirrored beside them, and a

@@ -16,9 +16,9 @@ class DescriptorTarget final : public JournalTarget {
   DescriptorTarget(UniqueFd fd, const EntryStatus& status)
       : owned_(std::move(fd)), fd_(owned_.get()), status_(status) {}
 
-  FileIdentity Identity() const override;
-  std::optional<FileTime> Born() const override { return status_.born; }
-  Result<std::uint64_t> Length() const override;
+  [[nodiscard]] FileIdentity Identity() const override;
+  [[nodiscard]] std::optional<FileTime> Born() const override { return status_.born; }
+  [[nodiscard]] Result<std::uint64_t> Length() const override;
   Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const override;
   Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
   Status Grow(std::uint64_t length) override;

@@ -26,10 +26,10 @@ class HandleTarget final : public JournalTarget {
   HandleTarget(UniqueHandle handle, const FileIdentity& identity)
       : owned_(std::move(handle)), handle_(owned_.get()), identity_(identity) {}
 
-  FileIdentity Identity() const override { return identity_; }
+  [[nodiscard]] FileIdentity Identity() const override { return identity_; }
   // The file index, with the sequence number NTFS puts in it, tells a reused one already.
-  std::optional<FileTime> Born() const override { return std::nullopt; }
-  Result<std::uint64_t> Length() const override;
+  [[nodiscard]] std::optional<FileTime> Born() const override { return std::nullopt; }
+  [[nodiscard]] Result<std::uint64_t> Length() const override;
   Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const override;
   Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
   Status Grow(std::uint64_t length) override;

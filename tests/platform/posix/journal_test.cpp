@@ -114,7 +114,7 @@ class JournalTest : public ::testing::Test {
     ASSERT_EQ(state_.NoteNames().size(), 1u);
   }
 
-  std::string PutBackLine() const {
+  [[nodiscard]] std::string PutBackLine() const {
     return "put back " + photo_.string() + " as it was before an interrupted write";
   }
 
