@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/choice_lists.h"
 #include "model/stored_listing.h"
 #include "photo/photo_format.h"
 #include "platform/text.h"
@@ -12,9 +13,6 @@ namespace stampwise::run {
 namespace {
 
 constexpr std::string_view kIndent = "    ";
-// The file date source that is the photo date; its text names JPEG alone, so the files it
-// covers follow it.
-constexpr std::int32_t kPhotoDateCode = 8;
 
 std::string_view KindText(StoredKind kind) {
   switch (kind) {
@@ -41,7 +39,9 @@ void PrintSettings(std::ostream& out, const TData& data) {
       std::string code = std::to_string(entry.code);
       code.resize(std::max<std::size_t>(code.size() + 1, 4), ' ');
       out << kIndent << code << ToUtf8(entry.text) << '\n';
-      if (setting.codes == CodeList::FileDateSource && entry.code == kPhotoDateCode) {
+      // The photo date's text names JPEG alone, so the files it covers follow it.
+      if (setting.codes == CodeList::FileDateSource &&
+          entry.code == CodeOf(DateSource::JpegPhoto)) {
         out << kIndent << kIndent << "the photo date of " << PhotoExtensionList() << " files\n";
       }
     }
