@@ -1,6 +1,7 @@
 #pragma once
 // A regular file opened through its folder (Folder::OpenFile), or by a path the user gave.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,6 +15,12 @@
 namespace stampwise::platform {
 
 enum class FileAccess { Read, ReadWrite };
+
+class File;
+
+// Told of each change of a file's contents before a byte of it is written; a failure refuses the
+// write and leaves the file untouched.
+using ContentsWatch = std::function<Status(const File&, const ContentsChange&)>;
 
 class File {
  public:
@@ -42,6 +49,8 @@ class File {
   [[nodiscard]] Status WriteJournalled(const ContentsChange& change);
   [[nodiscard]] Result<DirectoryEntry> Describe() const;
   [[nodiscard]] Status SetTimes(const StampWrite& times) const;
+  // Every later WriteAt and WriteJournalled first calls watch.
+  void WatchContents(ContentsWatch watch);
 
   struct State;  // the backend's
 

@@ -36,6 +36,10 @@ struct DirectoryEntry {
   FileTime created = 0;
   FileTime modified = 0;
   FileTime accessed = 0;
+  // Nanoseconds past the 100-ns unit (0 to 99) where the system keeps them: a run's record puts
+  // the stamps back exactly.
+  std::uint8_t modified_rest_ns = 0;
+  std::uint8_t accessed_rest_ns = 0;
 };
 
 // The stamps one write sets; a missing one stays as it is.
@@ -46,6 +50,17 @@ struct StampWrite {
   // The created time only cuts the fraction of the one there: where the item cannot keep a
   // created time of its own, that is no failure.
   bool created_optional = false;
+  std::uint8_t accessed_rest_ns = 0;  // as in DirectoryEntry
+  std::uint8_t modified_rest_ns = 0;
+};
+
+// What the backend keeps of an item's attributes beside their bits, as it stands: on POSIX the
+// user.DOSATTRIB record and whether the folder's .hidden lists the item; nothing on Windows. A
+// run's record keeps it so that its undo removes what the run created.
+struct AttributeStore {
+  std::optional<std::string> record;  // the record's bytes; none when there is no record
+  bool listed = false;
+  bool operator==(const AttributeStore&) const = default;
 };
 
 // Whether an entry of this name is a folder's list of hidden names, which the program keeps

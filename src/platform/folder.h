@@ -42,6 +42,10 @@ class Folder {
   // Read-only, hidden, system, archive and not-content-indexed; other bits are ignored. A bit
   // the item cannot carry (a link carries none) fails the write.
   [[nodiscard]] Status SetAttributes(const DirectoryEntry& item, std::uint32_t attributes) const;
+  [[nodiscard]] Result<AttributeStore> ReadAttributeStore(const DirectoryEntry& item) const;
+  // Puts the store back as it was read, removing a record or a line that was not there.
+  [[nodiscard]] Status RestoreAttributeStore(const DirectoryEntry& item,
+                                             const AttributeStore& store) const;
   [[nodiscard]] Status SetCompression(const DirectoryEntry& item, bool compressed) const;
   // Gives the entry the letter case of new_name, never replacing another entry.
   [[nodiscard]] Status Rename(const DirectoryEntry& item, std::u16string_view new_name) const;

@@ -26,6 +26,9 @@ class FileErrorCategoryImpl final : public std::error_category {
         return "the folder's .hidden lists the hidden names and is never changed as an item";
       case FileError::NameNotListable:
         return "a name with a line break cannot be listed in .hidden";
+      case FileError::ChangedSinceRun: return "the item was changed again since the run";
+      case FileError::ReplacedSinceRun: return "another item is there now";
+      case FileError::RunRecordDamaged: return "the run's record cannot be read";
     }
     return "unknown failure";
   }

@@ -20,6 +20,9 @@ enum class FileError {
   HiddenListUnusable,    // a folder's .hidden is not a regular file of at most 1 MiB
   HiddenListItem,        // a folder's .hidden is the program's to keep, not an item of a run
   NameNotListable,       // a name with a line break cannot be a line of .hidden
+  ChangedSinceRun,       // an undo finds a value other than the one its run wrote
+  ReplacedSinceRun,      // an undo finds another item where its run's item was
+  RunRecordDamaged,      // a run's record cannot be read as one
 };
 
 const std::error_category& FileErrorCategory();

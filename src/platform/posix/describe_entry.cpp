@@ -91,6 +91,8 @@ DirectoryEntry DescribeEntry(int dir_fd, const char* name, const EntryStatus& st
   entry.created = stored.created;
   entry.modified = status.modified;
   entry.accessed = status.accessed;
+  entry.modified_rest_ns = status.modified_rest_ns;
+  entry.accessed_rest_ns = status.accessed_rest_ns;
   return entry;
 }
 

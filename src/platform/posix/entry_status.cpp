@@ -37,6 +37,8 @@ std::optional<EntryStatus> Stat(int dir_fd, const char* name, int flags) {
   status.mount_id_unique = (info.stx_mask & STATX_MNT_ID_UNIQUE) != 0;
   status.modified = ToFileTime(FromStatx(info.stx_mtime));
   status.accessed = ToFileTime(FromStatx(info.stx_atime));
+  status.modified_rest_ns = RestNanoseconds(FromStatx(info.stx_mtime));
+  status.accessed_rest_ns = RestNanoseconds(FromStatx(info.stx_atime));
   if ((info.stx_mask & STATX_BTIME) != 0) status.born = ToFileTime(FromStatx(info.stx_btime));
   return status;
 }

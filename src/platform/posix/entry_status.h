@@ -21,6 +21,8 @@ struct EntryStatus {
   bool mount_id_unique = false;
   FileTime modified = 0;
   FileTime accessed = 0;
+  std::uint8_t modified_rest_ns = 0;  // past the 100-ns unit
+  std::uint8_t accessed_rest_ns = 0;
   std::optional<FileTime> born;
 };
 

@@ -98,6 +98,11 @@ Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
   const auto size = Size();
   if (!size.ok()) return size.error();
   if (offset > *size || bytes.size() > *size - offset) return posix::ErrorOf(EINVAL);
+  if (state_->watch) {
+    if (const Status watched = state_->watch(*this, {{{offset, bytes}}, *size}); !watched.ok()) {
+      return watched;
+    }
+  }
   // No flush: the bytes replace others of equal length, so the file is whole at every moment,
   // and waiting for the disk would cost more than the rest of a photo's patch.
   return posix::WriteAll(state_->fd.get(), bytes, static_cast<off_t>(offset));
@@ -119,10 +124,15 @@ Status File::WriteJournalled(const ContentsChange& change) {
   const auto status = posix::StatOpenFile(state.fd.get());
   if (!status) return LastError();
   if (!folder_path->ends_with('/')) *folder_path += '/';
+  if (state.watch) {
+    if (const Status watched = state.watch(*this, change); !watched.ok()) return watched;
+  }
   posix::DescriptorTarget target(state.fd.get(), *status);
   return WriteThroughJournal(
       target, {*folder_path + state.name, Identity(), status->born, status->modified}, change);
 }
+
+void File::WatchContents(ContentsWatch watch) { state_->watch = std::move(watch); }
 
 Result<DirectoryEntry> File::Describe() const {
   const auto status = posix::StatOpenFile(state_->fd.get());
@@ -141,6 +151,8 @@ Result<DirectoryEntry> File::Describe() const {
   entry.created = stored.created;
   entry.modified = status->modified;
   entry.accessed = status->accessed;
+  entry.modified_rest_ns = status->modified_rest_ns;
+  entry.accessed_rest_ns = status->accessed_rest_ns;
   return entry;
 }
 

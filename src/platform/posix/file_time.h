@@ -21,13 +21,18 @@ inline FileTime ToFileTime(const timespec& time) {
          static_cast<FileTime>(time.tv_nsec / 100);
 }
 
+// The nanoseconds a file time leaves out.
+inline std::uint8_t RestNanoseconds(const timespec& time) {
+  return static_cast<std::uint8_t>(time.tv_nsec % 100);
+}
+
 // Nullopt past the range of a signed file time (the Windows limit).
-inline std::optional<timespec> ToTimespec(FileTime time) {
+inline std::optional<timespec> ToTimespec(FileTime time, std::uint8_t rest_ns = 0) {
   if (time > static_cast<FileTime>(INT64_MAX)) return std::nullopt;
   const auto ticks = static_cast<std::int64_t>(time);
   timespec result{};
   result.tv_sec = static_cast<time_t>(ticks / kTicksPerSecond - kEpochOffsetSeconds);
-  result.tv_nsec = static_cast<long>((ticks % kTicksPerSecond) * 100);
+  result.tv_nsec = static_cast<long>((ticks % kTicksPerSecond) * 100 + rest_ns % 100);
   return result;
 }
 

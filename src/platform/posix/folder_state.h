@@ -27,6 +27,7 @@ struct File::State {
   std::optional<Folder> folder;  // where the file lives, for its journal
   std::string name;              // its name there
   posix::EntryStatus status;     // as opened
+  ContentsWatch watch;
 };
 
 struct ReplacementFile::State {

@@ -52,12 +52,12 @@ class ItemXattrs {
 Status Times(int dir_fd, const char* name, const HeldItem* item, const StampWrite& times) {
   timespec stamps[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
   if (times.accessed) {
-    const auto converted = ToTimespec(*times.accessed);
+    const auto converted = ToTimespec(*times.accessed, times.accessed_rest_ns);
     if (!converted) return ErrorOf(EINVAL);
     stamps[0] = *converted;
   }
   if (times.modified) {
-    const auto converted = ToTimespec(*times.modified);
+    const auto converted = ToTimespec(*times.modified, times.modified_rest_ns);
     if (!converted) return ErrorOf(EINVAL);
     stamps[1] = *converted;
   }

@@ -102,6 +102,13 @@ int WriteXattr(XattrTarget target, const char* name, const std::vector<std::uint
   return result == 0 ? 0 : errno;
 }
 
+int RemoveXattr(XattrTarget target, const char* name) {
+  if (target.fd < 0 && target.proc_path == nullptr) return EBADF;
+  const int result =
+      target.fd >= 0 ? ::fremovexattr(target.fd, name) : ::removexattr(target.proc_path, name);
+  return result == 0 || errno == ENODATA ? 0 : errno;
+}
+
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool ListXattrs(int fd, std::vector<std::string>& names) {

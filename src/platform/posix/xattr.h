@@ -29,6 +29,9 @@ XattrValue ReadXattr(XattrTarget target, const char* name);
 // Returns 0 or the errno of the failure. Only an open file or a proc path.
 int WriteXattr(XattrTarget target, const char* name, const std::vector<std::uint8_t>& bytes);
 
+// Removes the attribute; 0 (also when it was not there) or the errno. Only an open file or a
+// proc path.
+int RemoveXattr(XattrTarget target, const char* name);
 // The names of every extended attribute of an open file; false when they cannot be listed.
 bool ListXattrs(int fd, std::vector<std::string>& names);
 

@@ -152,11 +152,18 @@ Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
   if (offset > *size || bytes.size() > *size - offset) {
     return win32::Win32Error(ERROR_INVALID_PARAMETER);
   }
+  if (state_->watch) {
+    if (const Status watched = state_->watch(*this, {{{offset, bytes}}, *size}); !watched.ok()) {
+      return watched;
+    }
+  }
   LARGE_INTEGER position{};
   position.QuadPart = static_cast<LONGLONG>(offset);
   if (!SetFilePointerEx(state_->handle.get(), position, nullptr, FILE_BEGIN)) return LastError();
   return WriteAll(state_->handle.get(), bytes);
 }
+
+void File::WatchContents(ContentsWatch watch) { state_->watch = std::move(watch); }
 
 Status File::WriteJournalled(const ContentsChange& change) {
   const State& state = *state_;
@@ -171,6 +178,9 @@ Status File::WriteJournalled(const ContentsChange& change) {
   if (!check.valid()) return LastError();
   if (const Status same = win32::CheckIdentity(check.get(), state.identity); !same.ok()) {
     return same;
+  }
+  if (state.watch) {
+    if (const Status watched = state.watch(*this, change); !watched.ok()) return watched;
   }
   win32::HandleTarget target(state.handle.get(), state.identity);
   return WriteThroughJournal(

@@ -29,6 +29,7 @@ struct File::State {
   std::u16string path;
   FileAccess access = FileAccess::Read;
   FileIdentity identity;
+  ContentsWatch watch;
 };
 
 struct ReplacementFile::State {
