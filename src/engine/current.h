@@ -14,6 +14,7 @@ namespace stampwise {
 class TRun;
 class RandomSource;
 class SidecarLedger;
+class ItemRecorder;
 
 struct TCurrent {
   std::u16string FullName;
@@ -62,9 +63,11 @@ struct TCurrent {
                   RandomSource& random);
   // Stores the computed values; the reason the system gave when the item failed.
   [[nodiscard]] platform::Status WriteInfo(const TFile& files, const TFolder& folders);
-  // The same within a run, whose ledger tells the XMP sidecars written already.
+  // The same within a run, whose ledger tells the XMP sidecars written already; a run's
+  // record, when given, learns of every write first.
   [[nodiscard]] platform::Status WriteInfo(const TFile& files, const TFolder& folders,
-                                           SidecarLedger& sidecars);
+                                           SidecarLedger& sidecars,
+                                           ItemRecorder* recorder = nullptr);
   // The three stamps as they are to be written, to the whole second; the created time only
   // when it differs from the one read.
   [[nodiscard]] platform::Result<platform::StampWrite> ItemTimes() const;

@@ -214,8 +214,9 @@ bool TProcess::ProcessItem(std::uint32_t& success, std::uint32_t& failed, std::u
   log.AddOldInfo(current, context_.Files, context_.Folders);
   current.ModifyInfo(context_.Files, context_.Folders, run, context_.Random);
   const platform::Status outcome =
-      run.Simulate ? platform::Status()
-                   : current.WriteInfo(context_.Files, context_.Folders, sidecars_);
+      run.Simulate
+          ? platform::Status()
+          : current.WriteInfo(context_.Files, context_.Folders, sidecars_, context_.Recorder);
   log.Success = outcome.ok();
   log.Failure = outcome.error();
   ++(outcome.ok() ? success : failed);

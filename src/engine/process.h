@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/current.h"
+#include "engine/item_recorder.h"
 #include "engine/log.h"
 #include "engine/random_source.h"
 #include "engine/run_state.h"
@@ -39,6 +40,7 @@ struct ProcessContext {
   bool IsNTFS;  // the selection lies on an NTFS volume
   RandomSource& Random;
   ProcessObserver& Observer;
+  ItemRecorder* Recorder = nullptr;  // a real run's record
 };
 
 class TProcess {

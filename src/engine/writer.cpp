@@ -1,4 +1,5 @@
 #include "engine/current.h"
+#include "engine/item_recorder.h"
 #include "engine/photo_date.h"
 #include "engine/stamp_conversion.h"
 #include "engine/stamp_request.h"
@@ -47,8 +48,13 @@ platform::DirectoryEntry EntryAsRead(const TCurrent& item) {
 // failed item is never left writable.
 class ItemWriter {
  public:
-  explicit ItemWriter(const TCurrent& item)
-      : item_(item), folder_(*item.Parent), entry_(EntryAsRead(item)) {}
+  ItemWriter(const TCurrent& item, ItemRecorder* recorder)
+      : item_(item), recorder_(recorder), folder_(*item.Parent), entry_(EntryAsRead(item)) {}
+
+  // The run's record learns of the item before anything of it changes.
+  Status Record(const PlannedWrite& plan) {
+    return recorder_ != nullptr ? recorder_->BeforeWrite(item_, plan) : Status();
+  }
 
   // Clearing read-only lets the item be opened; writing bits it already has is skipped.
   void MakeWritable() {
@@ -74,6 +80,12 @@ class ItemWriter {
   Status Photo(SidecarLedger& sidecars) {
     auto file = folder_.OpenFile(entry_, platform::FileAccess::ReadWrite);
     if (!file.ok()) return file.error();
+    if (recorder_ != nullptr) {
+      file->WatchContents([recorder = recorder_](const platform::File& changed,
+                                                 const platform::ContentsChange& change) {
+        return recorder->BeforeContentsChange(changed, change);
+      });
+    }
     const Status written = WritePhotoDate(item_, *file, sidecars);
     contents_changed_ = true;
     if (!written.ok()) return written;
@@ -111,6 +123,7 @@ class ItemWriter {
 
  private:
   const TCurrent& item_;
+  ItemRecorder* recorder_;
   const platform::Folder& folder_;
   platform::DirectoryEntry entry_;
   bool attributes_touched_ = false;
@@ -118,8 +131,14 @@ class ItemWriter {
   bool renamed_ = false;
 };
 
-Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& sidecars) {
-  ItemWriter writer(item);
+Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& sidecars,
+                     ItemRecorder* recorder) {
+  ItemWriter writer(item, recorder);
+  const bool writes_photo = item.HasExif && AsksPhotoDateChange(files);
+  if (const Status recorded = writer.Record({files.DateTime || writes_photo, files.NameList != 0});
+      !recorded.ok()) {
+    return recorded;
+  }
   if (ChangesCompression(item, files.Compress)) {
     writer.MakeWritable();
     writer.Compress(files.Compress == cbChecked);
@@ -128,7 +147,7 @@ Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& si
     writer.MakeWritable();
     if (const Status stamped = writer.Stamps(); !stamped.ok()) return writer.Failed(stamped);
   }
-  if (item.HasExif && AsksPhotoDateChange(files)) {
+  if (writes_photo) {
     if (const Status photo = writer.Photo(sidecars); !photo.ok()) return writer.Failed(photo);
   }
   if (const Status renamed = writer.Rename(files.NameList); !renamed.ok()) {
@@ -137,8 +156,12 @@ Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& si
   return writer.Attributes();
 }
 
-Status WriteFolderItem(const TCurrent& item, const TFolder& folders) {
-  ItemWriter writer(item);
+Status WriteFolderItem(const TCurrent& item, const TFolder& folders, ItemRecorder* recorder) {
+  ItemWriter writer(item, recorder);
+  if (const Status recorded = writer.Record({folders.DateTime, folders.NameList != 0});
+      !recorded.ok()) {
+    return recorded;
+  }
   if (ChangesCompression(item, folders.Compress)) writer.Compress(folders.Compress == cbChecked);
   if (folders.DateTime) {
     if (const Status stamped = writer.Stamps(); !stamped.ok()) return stamped;
@@ -178,10 +201,11 @@ platform::Status TCurrent::WriteInfo(const TFile& files, const TFolder& folders)
 }
 
 platform::Status TCurrent::WriteInfo(const TFile& files, const TFolder& folders,
-                                     SidecarLedger& sidecars) {
+                                     SidecarLedger& sidecars, ItemRecorder* recorder) {
   if (ReadFailure) return ReadFailure;
   if (!Parent) return std::make_error_code(std::errc::no_such_file_or_directory);
-  return IsFile ? WriteFileItem(*this, files, sidecars) : WriteFolderItem(*this, folders);
+  return IsFile ? WriteFileItem(*this, files, sidecars, recorder)
+                : WriteFolderItem(*this, folders, recorder);
 }
 
 }  // namespace stampwise

@@ -11,11 +11,14 @@
 
 #include "app/run/console_observer.h"
 #include "app/run/options.h"
+#include "app/run/run_list.h"
 #include "app/run/run_setup.h"
 #include "app/run/settings_listing.h"
 #include "engine/process.h"
 #include "engine/random_source.h"
+#include "engine/recorded_run.h"
 #include "engine/report_files.h"
+#include "engine/run_history.h"
 #include "lang/messages.h"
 #include "platform/console.h"
 #include "platform/paths.h"
@@ -50,33 +53,47 @@ void CreateReportFolder(const std::string& folder) {
   }
 }
 
+constexpr std::u16string_view kProgramVersion = u"" STAMPWISE_VERSION;
+
+// ReportFiles stays where it was made: it holds its open files.
+void OpenReports(const RunOptions& options, std::optional<ReportFiles>& reports) {
+  if (!options.report_folder) return;
+  CreateReportFolder(*options.report_folder);
+  try {
+    reports.emplace(platform::PathFromNative(*options.report_folder),
+                    Messages().MSG_GLLogName + u".txt", Messages());
+  } catch (const std::exception& error) {
+    throw UsageError(error.what());
+  }
+}
+
+ConsoleTargets TargetsOf(const RunOptions& options, std::optional<ReportFiles>& reports) {
+  return {std::cout,
+          std::cerr,
+          platform::StandardErrorIsTerminal(),
+          reports ? &*reports : nullptr,
+          options.simulate || options.verbose,
+          platform::IncludeTrailingDelimiter(platform::WorkingFolder())};
+}
+
+int Outcome(const TRun& run) {
+  // Standard output holds the summary exactly as the window shows it; say it apart here.
+  if (run.Simulate) std::cerr << "stampwise-run: simulation, nothing was written\n";
+  return run.FIFailed + run.FOFailed > 0 ? kItemFailed : kNoFailure;
+}
+
 int Execute(const RunOptions& options) {
   TData& data = PrepareRun(options);
-
   std::optional<ReportFiles> reports;
-  if (options.report_folder) {
-    CreateReportFolder(*options.report_folder);
-    try {
-      reports.emplace(platform::PathFromNative(*options.report_folder),
-                      Messages().MSG_GLLogName + u".txt", Messages());
-    } catch (const std::exception& error) {
-      throw UsageError(error.what());
-    }
-  }
-
-  const ConsoleTargets targets{std::cout,
-                               std::cerr,
-                               platform::StandardErrorIsTerminal(),
-                               reports ? &*reports : nullptr,
-                               options.simulate || options.verbose,
-                               platform::IncludeTrailingDelimiter(platform::WorkingFolder())};
-  ConsoleObserver observer(data.Run, data.Log, data.Shell.Items(), data.Settings, targets);
+  OpenReports(options, reports);
+  ConsoleObserver observer(data.Run, data.Log, data.Shell.Items(), data.Settings,
+                           TargetsOf(options, reports));
   RandomSource random;
   std::signal(SIGINT, OnInterrupt);
   try {
-    TProcess process({data.Shell.Items(), data.Files, data.Folders, data.Current, data.Run,
-                      data.Log, data.Shell.IsNTFS(), random, observer});
-    process.Execute();
+    ExecuteRecordedRun({data.Shell.Items(), data.Files, data.Folders, data.Current, data.Run,
+                        data.Log, data.Shell.IsNTFS(), random, observer},
+                       std::u16string(kProgramVersion));
   } catch (const std::exception& error) {
     std::cout.flush();
     observer.ClearProgress();
@@ -85,9 +102,31 @@ int Execute(const RunOptions& options) {
     return kRunEnded;
   }
   if (reports) reports->Finish();
-  // Standard output holds the summary exactly as the window shows it; say it apart here.
-  if (data.Run.Simulate) std::cerr << "stampwise-run: simulation, nothing was written\n";
-  return data.Run.FIFailed + data.Run.FOFailed > 0 ? kItemFailed : kNoFailure;
+  return Outcome(data.Run);
+}
+
+int Undo(const RunOptions& options) {
+  TData& data = PrepareUndo(options);
+  const auto record = ResolveRunName(options.undo_run.value_or(std::string()));
+  if (!record.ok()) throw UsageError("no recorded run to undo (see --list-runs)");
+  const auto run = FindRecordedRun(*record);
+  if (!run) throw UsageError("no recorded run " + *record + " (see --list-runs)");
+  std::optional<ReportFiles> reports;
+  OpenReports(options, reports);
+  const TStringList selection = run->header.selection;
+  ConsoleObserver observer(data.Run, data.Log, selection, data.Settings,
+                           TargetsOf(options, reports));
+  std::signal(SIGINT, OnInterrupt);
+  const platform::Status undone = ExecuteUndo(*record, data.Current, data.Run, data.Log, observer,
+                                              std::u16string(kProgramVersion));
+  if (reports) reports->Finish();
+  if (!undone.ok()) {
+    std::cout.flush();
+    observer.ClearProgress();
+    std::cerr << "stampwise-run: the undo ended: " << undone.error().message() << '\n';
+    return kRunEnded;
+  }
+  return Outcome(data.Run);
 }
 
 }  // namespace
@@ -110,6 +149,11 @@ int main(int argc, char** argv) {
       std::cout << "stampwise-run (Stampwise) " STAMPWISE_VERSION "\n";
       return kNoFailure;
     }
+    if (options.list_runs) {
+      PrintRunList(std::cout);
+      return kNoFailure;
+    }
+    if (options.undo) return Undo(options);
     if (options.list_settings) {
       PrintSettings(std::cout, PrepareSettings(options));
       return kNoFailure;

@@ -57,6 +57,14 @@ constexpr std::array kOptions = std::to_array<OptionSpec>({
      "a selection text as the file manager hands it over (verb digit, one separator "
      "character, each path followed by '|') instead of PATH..."},
 
+    {"--undo", "", "[RUN]", Undo, u"", u"",
+     "put back every item a real run changed, the last first (RUN as --list-runs names it; "
+     "the last run when none is named); an item changed again since is left alone and fails; "
+     "with --simulate, show what would be put back",
+     "Undo (every real run is recorded in the state folder; the last 50 are kept):"},
+    {"--list-runs", "", "", ListRuns, u"", u"",
+     "list the recorded runs: when, what was selected, how many items were changed"},
+
     {"--settings", "", "FILE", SettingsFile, u"", u"",
      "run the settings of this .reg file instead of the user's stored ones (read, never "
      "written); not with named options",

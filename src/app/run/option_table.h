@@ -17,6 +17,8 @@ enum class OptionKind {
   SettingsFile,
   Set,
   Report,
+  Undo,  // --undo [RUN]: the value is optional
+  ListRuns,
   // Named options: each stands for stored settings of files and of folders.
   Setting,      // fixed values: file and folder hold "Name=value" pairs separated by ';'
   Stamp,        // a date row: file and folder name the row ("Modified"); VALUE says how

@@ -16,6 +16,11 @@ class ArgumentReader {
   explicit ArgumentReader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
   [[nodiscard]] bool Done() const { return next_ >= arguments_.size(); }
+  // The next argument when it is a value rather than an option.
+  [[nodiscard]] std::optional<std::string> OptionalValue() {
+    if (Done() || arguments_[next_].starts_with('-')) return std::nullopt;
+    return Next();
+  }
   const std::string& Next() { return arguments_[next_++]; }
   std::string Value(const std::string& option) {
     if (Done()) throw UsageError("option " + option + " needs a value");
@@ -38,6 +43,11 @@ void Take(RunOptions& options, const OptionSpec& option, const std::string& valu
     case OptionKind::SettingsFile: options.settings_file = value; break;
     case OptionKind::Set: options.overrides.push_back(value); break;
     case OptionKind::Report: options.report_folder = value; break;
+    case OptionKind::ListRuns: options.list_runs = true; break;
+    case OptionKind::Undo:
+      options.undo = true;
+      if (!value.empty()) options.undo_run = value;
+      break;
     default: options.named.push_back({&option, value}); break;
   }
 }
@@ -61,7 +71,12 @@ void TakeOption(RunOptions& options, const std::string& argument, ArgumentReader
   const bool long_form = argument.starts_with("--");
   const std::string name = long_form ? argument.substr(0, equals) : argument;
   if (const OptionSpec* option = FindOption(name)) {
-    if (option->argument.empty()) {
+    if (option->kind == OptionKind::Undo) {
+      const auto value = long_form && equals != std::string::npos
+                             ? std::optional(argument.substr(equals + 1))
+                             : reader.OptionalValue();
+      Take(options, *option, value.value_or(std::string()));
+    } else if (option->argument.empty()) {
       if (long_form && equals != std::string::npos) {
         throw UsageError("option " + name + " takes no value");
       }
@@ -137,7 +152,14 @@ RunOptions ParseOptions(const std::vector<std::string>& arguments) {
   if (options.selection && !options.paths.empty()) {
     throw UsageError("give either paths or --selection, not both");
   }
-  if (options.list_settings) return options;
+  if (options.list_settings || options.list_runs) return options;
+  if (options.undo) {
+    if (options.selection || !options.paths.empty() || options.settings_file ||
+        !options.overrides.empty() || !options.named.empty()) {
+      throw UsageError("--undo takes only a run's name, --simulate, --verbose and --report");
+    }
+    return options;
+  }
   if (!options.selection && options.paths.empty()) {
     throw UsageError("nothing selected: give one or more paths or --selection (see --help)");
   }
@@ -149,6 +171,7 @@ RunOptions ParseOptions(const std::vector<std::string>& arguments) {
 std::string UsageText() {
   std::string text = R"(Usage: stampwise-run [OPTION...] PATH...
        stampwise-run [OPTION...] --selection TEXT
+       stampwise-run [--simulate] --undo [RUN]
 
 Changes the attributes, name case, time stamps and photo dates of the selected files and
 folders (and of the files inside selected folders) and prints the summary of the run.

@@ -27,10 +27,14 @@ struct RunOptions {
   std::vector<std::string> overrides;        // "Key\Value=text", in order
   std::optional<std::string> report_folder;
   std::vector<NamedChoice> named;  // in order; with any, the run starts from the defaults
+  bool undo = false;
+  std::optional<std::string> undo_run;  // the record named; the last run when none is
+  bool list_runs = false;
 };
 
 // Throws UsageError for an unknown option, a missing argument, paths together with
-// --selection, or named options together with --settings.
+// --selection, named options together with --settings, or --undo with anything but
+// --simulate, --verbose and --report.
 RunOptions ParseOptions(const std::vector<std::string>& arguments);
 
 // Made from the option table.

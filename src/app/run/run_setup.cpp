@@ -53,6 +53,12 @@ TData& PrepareSettings(const RunOptions& options) {
   return data;
 }
 
+TData& PrepareUndo(const RunOptions& options) {
+  TData& data = StartModules();
+  data.Run.Simulate = options.simulate;
+  return data;
+}
+
 TData& PrepareRun(const RunOptions& options) {
   TData& data = StartModules();
   const std::u16string selection = SelectionText(options);

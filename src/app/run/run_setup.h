@@ -13,6 +13,8 @@ namespace stampwise::run {
 // bad input; nothing has been changed on disk or in the store then.
 TData& PrepareSettings(const RunOptions& options);
 
+// The module start-up alone, for an undo: it takes no settings and no selection.
+TData& PrepareUndo(const RunOptions& options);
 // The settings and the selection.
 TData& PrepareRun(const RunOptions& options);
 

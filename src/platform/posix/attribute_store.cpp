@@ -3,10 +3,10 @@
 
 #include "platform/backend_access.h"
 #include "platform/folder.h"
+#include "platform/posix/dos_attrib.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_state.h"
 #include "platform/posix/native_path.h"
-#include "platform/posix/dos_attrib.h"
 #include "platform/posix/open_item.h"
 #include "platform/posix/owner_write.h"
 #include "platform/posix/xattr.h"
@@ -28,15 +28,14 @@ posix::XattrTarget TargetOf(const posix::HeldItem& item, const std::string& proc
 Result<std::optional<std::string>> ReadRecord(const posix::HeldItem& item) {
   if (!MayHoldRecord(item)) return std::optional<std::string>();
   const std::string proc_path = item.path_only ? posix::ProcPath(item.fd.get()) : std::string();
-  const posix::XattrValue value = posix::ReadXattr(TargetOf(item, proc_path), posix::kDosAttribName);
+  const posix::XattrValue value =
+      posix::ReadXattr(TargetOf(item, proc_path), posix::kDosAttribName);
   switch (value.status) {
     case posix::XattrStatus::Found:
       return std::optional<std::string>(std::string(value.bytes.begin(), value.bytes.end()));
     case posix::XattrStatus::Missing:
-    case posix::XattrStatus::Unsupported:
-      return std::optional<std::string>();
-    case posix::XattrStatus::Failed:
-      break;
+    case posix::XattrStatus::Unsupported: return std::optional<std::string>();
+    case posix::XattrStatus::Failed: break;
   }
   return posix::ErrorOf(value.error);
 }

@@ -70,7 +70,7 @@ Result<RunRecordFile> RunRecordFile::Open(std::string_view name) {
   const std::string text(name);
   UniqueFd fd(::openat(folder->get(), text.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd) return LastError();
-  struct stat status{};
+  struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return LastError();
   if (!S_ISREG(status.st_mode)) return FileError::NotRegularFile;
   return RunRecordFile(std::make_unique<State>(State{std::move(fd), text}));
@@ -87,7 +87,7 @@ Status RunRecordFile::Sync() {
 }
 
 Result<std::uint64_t> RunRecordFile::Size() const {
-  struct stat status{};
+  struct stat status {};
   if (::fstat(state_->fd.get(), &status) != 0) return LastError();
   return static_cast<std::uint64_t>(status.st_size);
 }
@@ -119,7 +119,7 @@ Result<std::vector<StoredRunRecord>> ListRunRecords() {
   while (const dirent* entry = ::readdir(listing)) {
     const std::string_view name(entry->d_name);
     if (!IsRunRecordName(name)) continue;
-    struct stat status{};
+    struct stat status {};
     if (::fstatat(folder->get(), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(status.st_mode)) {
       continue;

@@ -16,6 +16,7 @@
 
 #include "engine/log_text.h"
 #include "engine/process.h"
+#include "engine/recorded_run.h"
 #include "lang/messages.h"
 #include "platform/clock.h"
 #include "shell/global_data.h"
@@ -156,7 +157,7 @@ void ProcessingController::RunEngine() {
   const ProcessContext context{data_.Shell.Items(),  data_.Files, data_.Folders,
                                data_.Current,        data_.Run,   data_.Log,
                                data_.Shell.IsNTFS(), random,      observer};
-  TProcess(context).Execute();
+  ExecuteRecordedRun(context, QCoreApplication::applicationVersion().toStdU16String());
 }
 
 void ProcessingController::HandlePendingEvents() {

@@ -1,0 +1,103 @@
+#include "engine/contents_edit.h"
+
+#include <algorithm>
+
+namespace stampwise {
+
+namespace {
+
+// Equal bytes between two stretches that cost less than an edit of their own are kept in one.
+constexpr std::size_t kJoinedGap = 48;
+
+std::vector<ContentsEdit> Split(const ContentsEdit& edit) {
+  std::vector<ContentsEdit> edits;
+  const std::size_t size = edit.before.size();
+  std::size_t at = 0;
+  while (at < size) {
+    if (edit.before[at] == edit.after[at]) {
+      ++at;
+      continue;
+    }
+    std::size_t last_differing = at;
+    for (std::size_t next = at + 1; next < size && next - last_differing <= kJoinedGap; ++next) {
+      if (edit.before[next] != edit.after[next]) last_differing = next;
+    }
+    const std::size_t end = last_differing + 1;
+    ContentsEdit part{edit.offset + at, {}, {}, edit.old_length, edit.new_length};
+    part.before.assign(edit.before.begin() + static_cast<std::ptrdiff_t>(at),
+                       edit.before.begin() + static_cast<std::ptrdiff_t>(end));
+    part.after.assign(edit.after.begin() + static_cast<std::ptrdiff_t>(at),
+                      edit.after.begin() + static_cast<std::ptrdiff_t>(end));
+    edits.push_back(std::move(part));
+    at = end;
+  }
+  return edits;
+}
+
+}  // namespace
+
+platform::Result<std::vector<ContentsEdit>> EditsOf(const platform::File& file,
+                                                    const platform::ContentsChange& change) {
+  const auto size = file.Size();
+  if (!size.ok()) return size.error();
+  ContentsEdit edit;
+  edit.old_length = *size;
+  edit.new_length = change.new_length;
+  if (change.spans.empty() && edit.old_length == edit.new_length) {
+    return std::vector<ContentsEdit>();
+  }
+  const std::uint64_t first = change.spans.empty()
+                                  ? std::min(edit.old_length, edit.new_length)
+                                  : std::min(change.spans.front().offset, edit.new_length);
+  // Past the last span only a change of length reaches.
+  std::uint64_t end = first;
+  for (const platform::ContentsSpan& span : change.spans) {
+    end = std::max(end, span.offset + span.bytes.size());
+  }
+  const bool resized = edit.old_length != edit.new_length;
+  const std::uint64_t old_end = resized ? edit.old_length : std::min(end, edit.old_length);
+  const std::uint64_t new_end = resized ? edit.new_length : end;
+  auto contents = file.ReadPrefix(static_cast<std::size_t>(std::max(old_end, first)));
+  if (!contents.ok()) return contents.error();
+  if (contents->size() < old_end) return make_error_code(platform::FileError::RunRecordDamaged);
+
+  std::vector<std::uint8_t> after(contents->begin() + static_cast<std::ptrdiff_t>(first),
+                                  contents->begin() + static_cast<std::ptrdiff_t>(old_end));
+  after.resize(static_cast<std::size_t>(new_end - first));
+  for (const platform::ContentsSpan& span : change.spans) {
+    std::copy(span.bytes.begin(), span.bytes.end(),
+              after.begin() + static_cast<std::ptrdiff_t>(span.offset - first));
+  }
+  std::vector<std::uint8_t> before(contents->begin() + static_cast<std::ptrdiff_t>(first),
+                                   contents->begin() + static_cast<std::ptrdiff_t>(old_end));
+  // Cut what stays the same at either end.
+  std::size_t head = 0;
+  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < before.size() - head && tail < after.size() - head &&
+         before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) {
+    ++tail;
+  }
+  edit.offset = first + head;
+  edit.before.assign(before.begin() + static_cast<std::ptrdiff_t>(head),
+                     before.end() - static_cast<std::ptrdiff_t>(tail));
+  edit.after.assign(after.begin() + static_cast<std::ptrdiff_t>(head),
+                    after.end() - static_cast<std::ptrdiff_t>(tail));
+  if (edit.old_length == edit.new_length && edit.before.size() == edit.after.size()) {
+    return Split(edit);
+  }
+  return std::vector<ContentsEdit>{std::move(edit)};
+}
+
+std::vector<std::uint8_t> WithoutEdit(const std::vector<std::uint8_t>& contents,
+                                      const ContentsEdit& edit) {
+  std::vector<std::uint8_t> restored(contents.begin(),
+                                     contents.begin() + static_cast<std::ptrdiff_t>(edit.offset));
+  restored.insert(restored.end(), edit.before.begin(), edit.before.end());
+  restored.insert(restored.end(),
+                  contents.begin() + static_cast<std::ptrdiff_t>(edit.offset + edit.after.size()),
+                  contents.end());
+  return restored;
+}
+
+}  // namespace stampwise

@@ -1,0 +1,26 @@
+#pragma once
+// What the writer tells a run's record before it changes an item.
+#include "engine/current.h"
+#include "platform/contents_change.h"
+#include "platform/file.h"
+#include "platform/status.h"
+
+namespace stampwise {
+
+struct PlannedWrite {
+  bool stamps = false;  // the three stamps (a photo's write sets them again too)
+  bool rename = false;  // the name takes the case of FullName
+};
+
+class ItemRecorder {
+ public:
+  virtual ~ItemRecorder() = default;
+  // Before the item's first write; a failure fails the item with nothing written.
+  [[nodiscard]] virtual platform::Status BeforeWrite(const TCurrent& item,
+                                                     const PlannedWrite& plan) = 0;
+  // Before each change of the bytes of the item's file; a failure refuses the change.
+  [[nodiscard]] virtual platform::Status BeforeContentsChange(
+      const platform::File& file, const platform::ContentsChange& change) = 0;
+};
+
+}  // namespace stampwise

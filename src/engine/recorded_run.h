@@ -1,0 +1,21 @@
+#pragma once
+// A run of either front end: a simulation as it is, a real run with its record, and an undo
+// (itself recorded, so that it can be undone).
+#include <string>
+
+#include "engine/process.h"
+#include "engine/undo.h"
+#include "platform/status.h"
+
+namespace stampwise {
+
+// TProcess over the selection; a real run is recorded as it goes. When the record cannot be
+// started, every item the run would write fails with that reason and nothing is written.
+void ExecuteRecordedRun(ProcessContext context, const std::u16string& program_version);
+
+// Puts back the run recorded as record (ResolveRunName gives it); reports like a run.
+[[nodiscard]] platform::Status ExecuteUndo(const std::string& record, TCurrent& current, TRun& run,
+                                           TLog& log, ProcessObserver& observer,
+                                           const std::u16string& program_version);
+
+}  // namespace stampwise

@@ -1,0 +1,68 @@
+#pragma once
+// Writing a run's record as the run goes, and reading one back in either direction.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/run_record.h"
+#include "platform/run_store.h"
+#include "platform/status.h"
+
+namespace stampwise {
+
+// The record is flushed to the disk after this many items, and when it ends: the entries reach
+// the system one by one (a killed process keeps them), the disk in batches.
+inline constexpr std::uint32_t kItemsPerSync = 512;
+
+class RunRecordWriter {
+ public:
+  [[nodiscard]] static platform::Result<RunRecordWriter> Start(const RunHeader& header);
+
+  const std::string& Name() const { return file_.Name(); }
+  [[nodiscard]] platform::Status Add(const RecordedItem& item);
+  [[nodiscard]] platform::Status Add(const ContentsEdit& edit);
+  [[nodiscard]] platform::Status Finish(const RunTotals& totals);
+
+ private:
+  explicit RunRecordWriter(platform::RunRecordFile file) : file_(std::move(file)) {}
+
+  platform::RunRecordFile file_;
+  std::uint32_t unsynced_items_ = 0;
+};
+
+class RunRecordReader {
+ public:
+  using Visit = std::function<bool(RecordTag, const std::vector<std::uint8_t>& payload)>;
+
+  [[nodiscard]] static platform::Result<RunRecordReader> Open(const std::string& name);
+
+  const std::string& Name() const { return file_.Name(); }
+  const RunHeader& Header() const { return header_; }
+  // The totals of a run that finished; none for one that was cut short.
+  const std::optional<RunTotals>& Totals() const { return totals_; }
+  std::uint64_t Size() const { return end_; }
+  // Every entry after the header, first to last or last to first; visit returns false to stop.
+  [[nodiscard]] platform::Status Forward(const Visit& visit) const;
+  [[nodiscard]] platform::Status Backward(const Visit& visit) const;
+
+ private:
+  explicit RunRecordReader(platform::RunRecordFile file) : file_(std::move(file)) {}
+  struct Frame {
+    RecordTag tag;
+    std::uint64_t offset;  // of the payload
+    std::uint32_t length;
+  };
+  [[nodiscard]] std::optional<Frame> FrameAt(std::uint64_t offset, std::uint64_t limit) const;
+  [[nodiscard]] std::optional<Frame> FrameEndingAt(std::uint64_t end) const;
+  [[nodiscard]] platform::Result<std::vector<std::uint8_t>> Payload(const Frame& frame) const;
+
+  platform::RunRecordFile file_;
+  RunHeader header_;
+  std::optional<RunTotals> totals_;
+  std::uint64_t first_ = 0;  // after the header
+  std::uint64_t end_ = 0;    // after the last whole entry
+};
+
+}  // namespace stampwise

@@ -1,0 +1,68 @@
+#include "engine/run_recorder.h"
+
+#include "engine/folder_entry.h"
+#include "platform/paths.h"
+
+namespace stampwise {
+
+RecordedStamps StampsOf(const platform::DirectoryEntry& entry) {
+  return {entry.created, entry.modified, entry.accessed, entry.modified_rest_ns,
+          entry.accessed_rest_ns};
+}
+
+platform::Status RunRecorder::BeforeWrite(const TCurrent& item, const PlannedWrite& plan) {
+  const platform::Folder& folder = *item.Parent;
+  // The item as it stands right now, at full precision, and only while it is the item read.
+  const auto entry = folder.Describe(platform::NamePart(item.NameAsRead));
+  if (!entry.ok()) return entry.error();
+  if (entry->identity != item.Identity) return platform::FileError::ItemReplaced;
+  auto store = folder.ReadAttributeStore(*entry);
+  if (!store.ok()) return store.error();
+
+  RecordedItem recorded;
+  recorded.is_file = item.IsFile;
+  recorded.folder = folder.Path();
+  recorded.folder_identity = folder.Identity();
+  recorded.identity = item.Identity;
+  recorded.old_name = entry->name;
+  recorded.new_name = plan.rename ? platform::NamePart(item.FullName) : entry->name;
+  recorded.old_attributes = entry->attributes & kRecordedAttributeBits;
+  recorded.new_attributes = item.Attributes & kRecordedAttributeBits;
+  recorded.old_stamps = StampsOf(*entry);
+  if (plan.stamps) {
+    const auto times = item.ItemTimes();
+    if (!times.ok()) return times.error();
+    recorded.new_stamps = RecordedStamps{times->created.value_or(0), times->modified.value_or(0),
+                                         times->accessed.value_or(0), 0, 0};
+  }
+  recorded.old_store = std::move(*store);
+  if (recorded.new_name != recorded.old_name) {
+    // Where the folder cannot be reached from above, its stamps are not recorded.
+    if (const auto above = FolderAsEntryOf(folder); above.ok()) {
+      recorded.folder_stamps = StampsOf(above->entry);
+    }
+  }
+  return Record(recorded);
+}
+
+platform::Status RunRecorder::BeforeContentsChange(const platform::File& file,
+                                                   const platform::ContentsChange& change) {
+  const auto edits = EditsOf(file, change);
+  if (!edits.ok()) return edits.error();
+  for (const ContentsEdit& edit : *edits) {
+    if (const platform::Status added = writer_.Add(edit); !added.ok()) return added;
+  }
+  return {};
+}
+
+platform::Status RunRecorder::Record(const RecordedItem& item) {
+  const platform::Status added = writer_.Add(item);
+  if (added.ok()) ++recorded_;
+  return added;
+}
+
+platform::Status RunRecorder::Finish(std::uint32_t failed) {
+  return writer_.Finish({recorded_, failed});
+}
+
+}  // namespace stampwise

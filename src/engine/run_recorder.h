@@ -1,0 +1,54 @@
+#pragma once
+// The record a real run keeps as it goes: each item as it stood before its first write and what
+// the writer is about to write, then the photo bytes it changes.
+#include <string>
+
+#include "engine/item_recorder.h"
+#include "engine/run_record_file.h"
+
+namespace stampwise {
+
+class RunRecorder final : public ItemRecorder {
+ public:
+  explicit RunRecorder(RunRecordWriter writer) : writer_(std::move(writer)) {}
+
+  const std::string& Name() const { return writer_.Name(); }
+
+  [[nodiscard]] platform::Status BeforeWrite(const TCurrent& item,
+                                             const PlannedWrite& plan) override;
+  [[nodiscard]] platform::Status BeforeContentsChange(
+      const platform::File& file, const platform::ContentsChange& change) override;
+  // An item whose values are known already (an undo's).
+  [[nodiscard]] platform::Status Record(const RecordedItem& item);
+  // Ends the record; failed: items whose write failed.
+  [[nodiscard]] platform::Status Finish(std::uint32_t failed);
+  std::uint32_t Recorded() const { return recorded_; }
+
+ private:
+  RunRecordWriter writer_;
+  std::uint32_t recorded_ = 0;
+};
+
+// Stands in for a record that could not be started: every item fails with its reason, unwritten.
+class UnrecordableRun final : public ItemRecorder {
+ public:
+  explicit UnrecordableRun(std::error_code reason) : reason_(reason) {}
+  [[nodiscard]] platform::Status BeforeWrite(const TCurrent&, const PlannedWrite&) override {
+    return reason_;
+  }
+  [[nodiscard]] platform::Status BeforeContentsChange(const platform::File&,
+                                                      const platform::ContentsChange&) override {
+    return reason_;
+  }
+
+ private:
+  std::error_code reason_;
+};
+
+// The bits a writer sets (read-only, hidden, system, archive, not content indexed).
+inline constexpr std::uint32_t kRecordedAttributeBits = 0x1 | 0x2 | 0x4 | 0x20 | 0x2000;
+
+// The item's stamps as the entry gives them, to the nanosecond where the system keeps it.
+[[nodiscard]] RecordedStamps StampsOf(const platform::DirectoryEntry& entry);
+
+}  // namespace stampwise

@@ -1,0 +1,121 @@
+#include "engine/undo.h"
+
+#include "engine/run_record_file.h"
+#include "engine/stamp_conversion.h"
+#include "engine/undo_item.h"
+#include "model/constants.h"
+#include "platform/paths.h"
+
+namespace stampwise {
+
+namespace {
+
+// The log shows a name column when the item's name is put back.
+TFile NameColumnFor(const RecordedItem& item) {
+  TFile files;
+  files.NameList = item.new_name != item.old_name ? 1 : 0;
+  return files;
+}
+
+TDateTime LocalOf(platform::FileTime time) { return UTCToLocalDT(time).value_or(StartTime()); }
+
+// What a simulation says the item becomes.
+void ShowAsBefore(TCurrent& current, const FoundItem& found, const RecordedItem& item) {
+  current.FullName = found.folder.Path() + item.old_name;
+  current.Attributes = (current.Attributes & ~kRecordedAttributeBits) | item.old_attributes;
+  if (item.new_stamps) {
+    current.CreatedDT = LocalOf(item.old_stamps.created);
+    current.ModifiedDT = LocalOf(item.old_stamps.modified);
+    current.AccessedDT = LocalOf(item.old_stamps.accessed);
+  }
+}
+
+}  // namespace
+
+platform::Status TUndo::Execute() {
+  auto reader = RunRecordReader::Open(context_.Record);
+  if (!reader.ok()) return reader.error();
+  TRun& run = context_.Run;
+  run.Initialze(TFile{}, TFolder{}, false);
+  context_.Observer.Log_Messages(0);
+
+  std::vector<ContentsEdit> edits;  // of the item before them, last first
+  bool damaged = false;
+  const platform::Status walked = reader->Backward([&](RecordTag tag, const auto& payload) {
+    if (tag == RecordTag::Contents) {
+      auto edit = DecodeEdit(payload);
+      if (!edit) return !(damaged = true);
+      edits.push_back(std::move(*edit));
+      return true;
+    }
+    if (tag != RecordTag::Item) return true;
+    const auto item = DecodeItem(payload);
+    if (!item) return !(damaged = true);
+    context_.Observer.HandlePendingEvents();
+    if (run.Canceled) return false;
+    UndoItem(*item, edits);
+    edits.clear();
+    return !run.Canceled;
+  });
+  run.Processing = false;
+  context_.Observer.Log_Messages(2);
+  if (damaged) return platform::FileError::RunRecordDamaged;
+  return walked;
+}
+
+std::u16string TUndo::FolderNow(const std::u16string& recorded) const {
+  for (auto move = simulated_moves_.rbegin(); move != simulated_moves_.rend(); ++move) {
+    if (recorded.starts_with(move->recorded)) {
+      return move->now + recorded.substr(move->recorded.size());
+    }
+  }
+  return recorded;
+}
+
+void TUndo::UndoItem(const RecordedItem& recorded, const std::vector<ContentsEdit>& edits) {
+  RecordedItem item = recorded;
+  item.folder = FolderNow(recorded.folder);
+  TRun& run = context_.Run;
+  TLog& log = context_.Log;
+  TCurrent& current = context_.Current;
+  const TFile files = NameColumnFor(item);
+  const TFolder folders;
+  std::uint32_t& success = item.is_file ? run.FISuccess : run.FOSuccess;
+  std::uint32_t& failed = item.is_file ? run.FIFailed : run.FOFailed;
+
+  auto found = FindRecordedItem(item);
+  if (found.ok()) {
+    current.ReadInfo(found->folder, found->folder.Path() + found->entry.name, found->entry);
+  } else {
+    current = TCurrent{};
+    current.FullName = current.NameAsRead = item.folder + item.new_name;
+    current.IsFile = item.is_file;
+  }
+  log.Initialize(current.FullName);
+  log.AddOldInfo(current, files, folders);
+
+  platform::Status outcome =
+      found.ok() ? CheckUnchangedSinceRun(*found, item, edits) : platform::Status(found.error());
+  if (outcome.ok() && run.Simulate) {
+    ShowAsBefore(current, *found, item);
+    if (!item.is_file && item.new_name != item.old_name) {
+      simulated_moves_.push_back(
+          {platform::IncludeTrailingDelimiter(recorded.folder + item.old_name),
+           platform::IncludeTrailingDelimiter(found->folder.Path() + found->entry.name)});
+    }
+  } else if (outcome.ok()) {
+    outcome = PutBack(*found, item, edits, context_.Recorder);
+    // The item as it now stands, under the name it has now.
+    if (const auto now = found->folder.Describe(found->entry.name);
+        now.ok() && now->identity == item.identity) {
+      current.ReadInfo(found->folder, found->folder.Path() + now->name, *now);
+    }
+  }
+  log.Success = outcome.ok();
+  log.Failure = outcome.error();
+  ++(outcome.ok() ? success : failed);
+  log.AddNewInfo(current, files, folders);
+  context_.Observer.Log_Messages(1);
+}
+
+}  // namespace stampwise

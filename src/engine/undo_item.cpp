@@ -1,0 +1,230 @@
+#include "engine/undo_item.h"
+
+#include <algorithm>
+
+#include "engine/folder_entry.h"
+
+namespace stampwise {
+
+namespace {
+
+using platform::FileError;
+using platform::Status;
+
+constexpr std::uint32_t kReadOnly = 0x1;
+
+bool Matches(const std::vector<std::uint8_t>& contents, std::uint64_t offset,
+             const std::vector<std::uint8_t>& bytes) {
+  return offset <= contents.size() && bytes.size() <= contents.size() - offset &&
+         std::equal(bytes.begin(), bytes.end(),
+                    contents.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+// The file's bytes as far as the edits reach (all of them when one changed the length), and
+// the edits that are there to take back.
+struct ContentsToRestore {
+  std::vector<std::uint8_t> now;
+  std::vector<std::uint8_t> restored;
+  std::vector<ContentsEdit> edits;
+  bool whole = false;
+};
+
+platform::Result<ContentsToRestore> ReadContentsToRestore(const platform::File& file,
+                                                          const std::vector<ContentsEdit>& edits) {
+  const auto size = file.Size();
+  if (!size.ok()) return size.error();
+  ContentsToRestore state;
+  std::uint64_t reach = 0;
+  for (const ContentsEdit& edit : edits) {
+    state.whole = state.whole || edit.old_length != edit.new_length;
+    reach = std::max(reach, edit.offset + std::max(edit.before.size(), edit.after.size()));
+  }
+  auto contents = file.ReadPrefix(static_cast<std::size_t>(state.whole ? *size : reach));
+  if (!contents.ok()) return contents.error();
+  state.now = *contents;
+  state.restored = std::move(*contents);
+  std::uint64_t length = *size;
+  for (const ContentsEdit& edit : edits) {
+    if (length == edit.new_length && Matches(state.restored, edit.offset, edit.after)) {
+      state.restored = WithoutEdit(state.restored, edit);
+      length = edit.old_length;
+      state.edits.push_back(edit);
+    } else if (!(length == edit.old_length && Matches(state.restored, edit.offset, edit.before))) {
+      // Neither what the run wrote nor what was there: changed since.
+      return make_error_code(FileError::ChangedSinceRun);
+    }
+  }
+  return state;
+}
+
+bool IsOneOf(std::uint64_t value, std::uint64_t written, std::uint64_t before) {
+  return value == written || value == before;
+}
+
+Status CheckStamps(const platform::DirectoryEntry& entry, const RecordedItem& item) {
+  if (!item.new_stamps) return {};
+  const RecordedStamps now = StampsOf(entry);
+  const RecordedStamps& written = *item.new_stamps;
+  const RecordedStamps& before = item.old_stamps;
+  // The accessed stamp is left out: any reader moves it.
+  const bool modified_kept =
+      (now.modified == written.modified && now.modified_rest_ns == written.modified_rest_ns) ||
+      (now.modified == before.modified && now.modified_rest_ns == before.modified_rest_ns);
+  const bool created_kept =
+      written.created == 0 || IsOneOf(now.created, written.created, before.created);
+  return modified_kept && created_kept ? Status() : Status(FileError::ChangedSinceRun);
+}
+
+platform::StampWrite AccessedAndModified(const RecordedStamps& stamps) {
+  platform::StampWrite times;
+  times.accessed = stamps.accessed;
+  times.modified = stamps.modified;
+  times.accessed_rest_ns = stamps.accessed_rest_ns;
+  times.modified_rest_ns = stamps.modified_rest_ns;
+  return times;
+}
+
+platform::StampWrite StampsBefore(const RecordedItem& item) {
+  platform::StampWrite times = AccessedAndModified(item.old_stamps);
+  if (item.new_stamps && item.new_stamps->created != 0) times.created = item.old_stamps.created;
+  return times;
+}
+
+// The undo's own record: the item as it is now, and what the undo writes.
+platform::Result<RecordedItem> UndoAsRecorded(const FoundItem& found, const RecordedItem& item,
+                                              bool writes_stamps) {
+  auto store = found.folder.ReadAttributeStore(found.entry);
+  if (!store.ok()) return store.error();
+  RecordedItem undo;
+  undo.is_file = item.is_file;
+  undo.folder = found.folder.Path();
+  undo.folder_identity = found.folder.Identity();
+  undo.identity = found.entry.identity;
+  undo.old_name = found.entry.name;
+  undo.new_name = item.old_name;
+  undo.old_attributes = found.entry.attributes & kRecordedAttributeBits;
+  undo.new_attributes = item.old_attributes;
+  undo.old_stamps = StampsOf(found.entry);
+  if (writes_stamps) undo.new_stamps = item.old_stamps;
+  if (undo.new_stamps && !(item.new_stamps && item.new_stamps->created != 0)) {
+    undo.new_stamps->created = 0;
+  }
+  undo.old_store = std::move(*store);
+  if (undo.new_name != undo.old_name) {
+    if (const auto above = FolderAsEntryOf(found.folder); above.ok()) {
+      undo.folder_stamps = StampsOf(above->entry);
+    }
+  }
+  return undo;
+}
+
+Status WriteContents(const FoundItem& found, const std::vector<ContentsEdit>& edits,
+                     RunRecorder* recorder) {
+  auto file = found.folder.OpenFile(found.entry, platform::FileAccess::ReadWrite);
+  if (!file.ok()) return file.error();
+  if (recorder != nullptr) {
+    file->WatchContents(
+        [recorder](const platform::File& changed, const platform::ContentsChange& change) {
+          return recorder->BeforeContentsChange(changed, change);
+        });
+  }
+  auto state = ReadContentsToRestore(*file, edits);
+  if (!state.ok()) return state.error();
+  if (state->whole) {
+    return file->WriteJournalled(platform::ChangeBetween(state->now, state->restored));
+  }
+  for (const ContentsEdit& edit : state->edits) {
+    if (const Status written = file->WriteAt(edit.offset, edit.before); !written.ok()) {
+      return written;
+    }
+  }
+  return {};
+}
+
+// The folder's stamps as they were before the run's rename moved them. The item is back
+// either way: a folder that cannot be reached from above keeps the stamps the rename gave it.
+void PutFolderStampsBack(const platform::Folder& folder, const RecordedItem& item) {
+  if (!item.folder_stamps) return;
+  const auto above = FolderAsEntryOf(folder);
+  if (!above.ok()) return;
+  (void)above->above.SetTimes(above->entry, AccessedAndModified(*item.folder_stamps));
+}
+
+}  // namespace
+
+platform::Result<FoundItem> FindRecordedItem(const RecordedItem& item) {
+  auto folder = platform::Folder::Open(item.folder);
+  if (!folder.ok()) return folder.error();
+  if (folder->Identity() != item.folder_identity) return FileError::ReplacedSinceRun;
+  std::error_code failure;
+  for (const std::u16string* name : {&item.new_name, &item.old_name}) {
+    const auto entry = folder->Describe(*name);
+    if (entry.ok() && entry->identity == item.identity) return FoundItem{*folder, *entry};
+    if (entry.ok()) {
+      failure = make_error_code(FileError::ReplacedSinceRun);
+    } else if (!failure) {
+      failure = entry.error();
+    }
+    if (item.new_name == item.old_name) break;
+  }
+  return failure;
+}
+
+Status CheckUnchangedSinceRun(const FoundItem& found, const RecordedItem& item,
+                              const std::vector<ContentsEdit>& edits) {
+  const platform::DirectoryEntry& entry = found.entry;
+  if (entry.name != item.new_name && entry.name != item.old_name) {
+    return FileError::ChangedSinceRun;
+  }
+  const std::uint32_t bits = entry.attributes & kRecordedAttributeBits;
+  if (item.new_attributes && bits != *item.new_attributes && bits != item.old_attributes) {
+    return FileError::ChangedSinceRun;
+  }
+  if (const Status stamps = CheckStamps(entry, item); !stamps.ok()) return stamps;
+  if (edits.empty()) return {};
+  auto file = found.folder.OpenFile(entry, platform::FileAccess::Read);
+  if (!file.ok()) return file.error();
+  const auto state = ReadContentsToRestore(*file, edits);
+  return state.ok() ? Status() : Status(state.error());
+}
+
+Status PutBack(FoundItem& found, const RecordedItem& item, const std::vector<ContentsEdit>& edits,
+               RunRecorder* recorder) {
+  const platform::Folder& folder = found.folder;
+  platform::DirectoryEntry& entry = found.entry;
+  const bool writes_stamps = item.new_stamps.has_value() || !edits.empty();
+  if (recorder != nullptr) {
+    auto recorded = UndoAsRecorded(found, item, writes_stamps);
+    if (!recorded.ok()) return recorded.error();
+    if (const Status noted = recorder->Record(*recorded); !noted.ok()) return noted;
+  }
+  if (entry.name != item.old_name) {
+    if (const Status renamed = folder.Rename(entry, item.old_name); !renamed.ok()) return renamed;
+    entry.name = item.old_name;
+    PutFolderStampsBack(folder, item);
+  }
+  const std::uint32_t bits_now = entry.attributes & kRecordedAttributeBits;
+  // A read-only file lends its write permission for the photo's bytes; the attributes come
+  // back last either way.
+  bool lent = false;
+  Status failure;
+  if (!edits.empty()) {
+    if ((bits_now & kReadOnly) != 0) {
+      failure = folder.SetAttributes(entry, bits_now & ~kReadOnly);
+      lent = failure.ok();
+    }
+    if (failure.ok()) failure = WriteContents(found, edits, recorder);
+  }
+  if (failure.ok() && writes_stamps) failure = folder.SetTimes(entry, StampsBefore(item));
+  if (!failure.ok() && !lent) return failure;
+  if (bits_now != item.old_attributes || lent) {
+    if (const Status attributes = folder.SetAttributes(entry, item.old_attributes);
+        !attributes.ok()) {
+      return failure.ok() ? attributes : failure;
+    }
+  }
+  if (!failure.ok()) return failure;
+  return folder.RestoreAttributeStore(entry, item.old_store);
+}
+
+}  // namespace stampwise

@@ -1,0 +1,35 @@
+#pragma once
+// One recorded item put back as it stood before its run, in the writer's order: the name, the
+// photo's bytes, the stamps, and the attributes last; or left alone, with the reason, when it
+// is gone, another item, or changed again since the run.
+#include <optional>
+#include <vector>
+
+#include "engine/contents_edit.h"
+#include "engine/run_record.h"
+#include "engine/run_recorder.h"
+#include "platform/folder.h"
+#include "platform/status.h"
+
+namespace stampwise {
+
+// Where the item is now.
+struct FoundItem {
+  platform::Folder folder;
+  platform::DirectoryEntry entry;
+};
+
+[[nodiscard]] platform::Result<FoundItem> FindRecordedItem(const RecordedItem& item);
+
+// Checks that every value the run wrote is still the one it wrote (or the one before, where its
+// write did not get that far); edits last first.
+[[nodiscard]] platform::Status CheckUnchangedSinceRun(const FoundItem& found,
+                                                      const RecordedItem& item,
+                                                      const std::vector<ContentsEdit>& edits);
+
+// Writes the recorded values back; recorder (when given) records the undo first.
+[[nodiscard]] platform::Status PutBack(FoundItem& found, const RecordedItem& item,
+                                       const std::vector<ContentsEdit>& edits,
+                                       RunRecorder* recorder);
+
+}  // namespace stampwise
