@@ -1,0 +1,308 @@
+// stampwise-run --undo over what real runs changed: every byte of a photo's metadata (read back
+// with exiv2), every stamp to the nanosecond, names, attributes, user.DOSATTRIB and .hidden come
+// back; an item changed since, gone or replaced is left alone and reported; a killed run is put
+// back as far as it got.
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli_fixture.h"
+#include "jpeg_tools.h"
+
+namespace stampwise {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Capture;
+using testing::Contents;
+using testing::Outcome;
+using testing::Quoted;
+using testing::WriteFile;
+
+// What an item is, as far as a run may change it, read by the path given, never by listing a
+// folder.
+struct ItemState {
+  std::string bytes;
+  std::string exiv2;  // every EXIF and XMP value of a photo
+  std::map<std::string, std::string> xattrs;
+  std::array<long long, 4> stamps{};  // modified and accessed: seconds, nanoseconds
+  mode_t mode = 0;
+  bool operator==(const ItemState&) const = default;
+};
+
+void PrintTo(const ItemState& state, std::ostream* out) {
+  *out << "mode " << std::oct << state.mode << std::dec << ", modified " << state.stamps[0] << "."
+       << state.stamps[1] << ", accessed " << state.stamps[2] << "." << state.stamps[3] << ", "
+       << state.bytes.size() << " bytes, xattrs";
+  for (const auto& [name, value] : state.xattrs) *out << " " << name << "(" << value.size() << ")";
+  *out << ", exiv2 " << state.exiv2.size() << " characters";
+}
+
+// Reading a file moves its accessed stamp (once, until its change time moves again): the state
+// before a run is read first and stamped after, the state after an undo the other way round.
+enum class ReadOrder { ContentsFirst, StampsFirst };
+
+std::map<std::string, std::string> Xattrs(const fs::path& path) {
+  std::map<std::string, std::string> values;
+  std::array<char, 4096> names{};
+  const ssize_t length = ::llistxattr(path.c_str(), names.data(), names.size());
+  for (ssize_t at = 0; at < length;) {
+    const std::string name(names.data() + at);
+    at += static_cast<ssize_t>(name.size()) + 1;
+    std::array<char, 4096> value{};
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    values[name] = std::string(value.data(), static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
+  }
+  return values;
+}
+
+void ReadStamps(const fs::path& path, ItemState& state) {
+  struct stat status{};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  state.stamps = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_atim.tv_sec,
+                  status.st_atim.tv_nsec};
+  state.mode = status.st_mode;
+}
+
+ItemState StateOf(const fs::path& path, ReadOrder order = ReadOrder::StampsFirst) {
+  ItemState state;
+  if (order == ReadOrder::StampsFirst) ReadStamps(path, state);
+  if (fs::is_regular_file(path)) {
+    state.bytes = Contents(path);
+    if (path.extension() == ".jpg") {
+      state.exiv2 = Capture("exiv2 -q -pa " + Quoted(path.string()) + " 2>/dev/null");
+    }
+  }
+  state.xattrs = Xattrs(path);
+  if (order == ReadOrder::ContentsFirst) ReadStamps(path, state);
+  return state;
+}
+
+// The names a folder's .hidden lists; none when it has none.
+std::string HiddenLines(const fs::path& folder) {
+  return fs::exists(folder / ".hidden") ? Contents(folder / ".hidden") : std::string();
+}
+
+void Stamp(const fs::path& path, const char* when) {
+  ASSERT_EQ(std::system(("touch -h -d '" + std::string(when) + "' " + Quoted(path.string())).c_str()),
+            0);
+}
+
+// 2019-03-04 05:06:07.987654321 UTC, without a process per file.
+void StampQuickly(const fs::path& path) {
+  const timespec stamp{1551675967, 987654321};
+  const std::array<timespec, 2> stamps{stamp, stamp};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamps.data(), AT_SYMLINK_NOFOLLOW), 0);
+}
+
+class UndoCliTest : public testing::CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    if (::testing::Test::IsSkipped()) return;
+    for (const char* tool : {"convert", "exiftool", "exiv2"}) {
+      if (!testing::Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+    }
+  }
+
+  std::map<std::string, ItemState> States(const std::vector<std::string>& names,
+                                          ReadOrder order = ReadOrder::StampsFirst) {
+    std::map<std::string, ItemState> states;
+    for (const std::string& name : names) states[name] = StateOf(dir_ / name, order);
+    return states;
+  }
+  std::map<std::string, ItemState> StatesBefore(const std::vector<std::string>& names) {
+    return States(names, ReadOrder::ContentsFirst);
+  }
+};
+
+TEST_F(UndoCliTest, ARunAndItsUndoLeaveEveryByteAndStampAsItWas) {
+  fs::create_directory(Tree() / "Sub");
+  WriteFile(Tree() / "notes.txt", "notes");
+  WriteFile(Tree() / "Sub" / "readme.md", "readme");
+  const std::string tags =
+      "-DateTimeOriginal=2019:03:04 05:06:07 -SubSecTimeOriginal=123 -ModifyDate=2019:03:04 "
+      "05:06:07 -XMP-exif:DateTimeOriginal=2019:03:04 05:06:07.123";
+  testing::MakeJpeg(Tree() / "photo.jpg", tags);
+  testing::MakeJpeg(Tree() / "Sub" / "locked.jpg", tags);
+  fs::permissions(Tree() / "Sub" / "locked.jpg", fs::perms::owner_write, fs::perm_options::remove);
+  const std::vector<std::string> names = {"tree/notes.txt", "tree/Sub/readme.md", "tree/photo.jpg",
+                                          "tree/Sub/locked.jpg", "tree/Sub", "tree"};
+  for (const std::string& name : names) Stamp(dir_ / name, "2019-03-04 05:06:07.123456789");
+  const auto before = StatesBefore(names);
+
+  const Outcome run = Run({"--modified", "2021-07-04 09:15:00", "--photo-date",
+                           "2021-07-04 09:15:00", "--hidden", "--archive", "--case", "upper", "-r",
+                           "tree"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(fs::exists(dir_ / "TREE" / "SUB" / "LOCKED.JPG"));
+  EXPECT_NE(Capture("exiv2 -q -pa " + Quoted((dir_ / "TREE" / "PHOTO.JPG").string())).find(
+                "2021:07:04 09:15:00"),
+            std::string::npos);
+  EXPECT_TRUE(Xattrs(dir_ / "TREE" / "NOTES.TXT").contains("user.DOSATTRIB"));
+
+  const Outcome undo = Run({"--undo"});
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(States(names), before);
+  for (const char* folder : {"tree", "tree/Sub"}) {
+    EXPECT_EQ(HiddenLines(dir_ / folder), "") << folder;
+  }
+  std::vector<std::string> listed;
+  for (const auto& entry : fs::directory_iterator(Tree())) {
+    listed.push_back(entry.path().filename().string());
+  }
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{".hidden", "Sub", "notes.txt", "photo.jpg"}));
+}
+
+TEST_F(UndoCliTest, AnUndoIsARunOfItsOwnThatCanBeUndone) {
+  WriteFile(Tree() / "a.txt");
+  Stamp(Tree() / "a.txt", "2019-03-04 05:06:07.5");
+  const auto before = StatesBefore({"tree/a.txt"});
+  ASSERT_EQ(Run({"--modified", "2021-07-04 09:15:00", "--read-only", "tree/a.txt"}).status, 0);
+  const auto changed = StatesBefore({"tree/a.txt"});
+  ASSERT_EQ(Run({"--undo"}).status, 0);
+  EXPECT_EQ(States({"tree/a.txt"}), before);
+  ASSERT_EQ(Run({"--undo"}).status, 0);
+  EXPECT_EQ(States({"tree/a.txt"}), changed);
+
+  const Outcome listed = Run({"--list-runs"});
+  const auto lines = Lines(listed.out);
+  ASSERT_EQ(lines.size(), 3u) << listed.out;
+  EXPECT_NE(lines[0].find("\t1 item changed\t" + (Tree() / "a.txt").string()), std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines[1].find("\tundo of " + lines[0].substr(0, lines[0].find('\t'))),
+            std::string::npos)
+      << lines[1];
+}
+
+TEST_F(UndoCliTest, ASimulationRecordsNothingAndASimulatedUndoWritesNothing) {
+  WriteFile(Tree() / "a.txt");
+  ASSERT_EQ(Run({"-n", "--modified", "2021-07-04 09:15:00", "tree/a.txt"}).status, 0);
+  EXPECT_EQ(Run({"--list-runs"}).out, "no recorded runs\n");
+  ASSERT_EQ(Run({"--modified", "2021-07-04 09:15:00", "--case", "upper", "tree/a.txt"}).status, 0);
+  const auto changed = StatesBefore({"tree/A.TXT"});
+  const Outcome simulated = Run({"--undo", "-n"});
+  EXPECT_EQ(simulated.status, 0) << simulated.err;
+  EXPECT_NE(simulated.out.find("name A.TXT → a.txt"), std::string::npos) << simulated.out;
+  EXPECT_EQ(States({"tree/A.TXT"}), changed);
+  EXPECT_EQ(Lines(Run({"--list-runs"}).out).size(), 1u);
+}
+
+struct AfterRun {
+  const char* what;
+  const char* command;  // run in the tree after the run, before the undo
+  const char* reason;
+};
+
+TEST_F(UndoCliTest, AnItemChangedGoneOrReplacedSinceTheRunIsLeftAloneAndReported) {
+  const std::vector<AfterRun> cases = {
+      {"restamped", "touch -d '2022-01-01 00:00:00' restamped.txt",
+       "the item was changed again since the run"},
+      {"attribute", "chmod a-w attribute.txt", "the item was changed again since the run"},
+      {"gone", "rm gone.txt", "No such file or directory"},
+      // Made before the old one goes, so that it cannot take its inode number.
+      {"replaced", "echo new >new.tmp && mv new.tmp replaced.txt", "another item is there now"},
+  };
+  WriteFile(Tree() / "kept.txt");
+  Stamp(Tree() / "kept.txt", "2019-03-04 05:06:07");
+  const auto kept = StatesBefore({"tree/kept.txt"});
+  for (const AfterRun& after : cases) WriteFile(Tree() / (std::string(after.what) + ".txt"));
+  ASSERT_EQ(Run({"--modified", "2021-07-04 09:15:00", "tree"}).status, 0);
+  for (const AfterRun& after : cases) {
+    ASSERT_EQ(std::system(("cd " + Quoted(Tree().string()) + " && " + after.command).c_str()), 0);
+  }
+  std::map<std::string, ItemState> left;
+  for (const AfterRun& after : cases) {
+    const fs::path path = Tree() / (std::string(after.what) + ".txt");
+    if (fs::exists(path)) left[after.what] = StateOf(path, ReadOrder::ContentsFirst);
+  }
+
+  const Outcome undo = Run({"--undo"});
+  EXPECT_EQ(undo.status, 1);
+  EXPECT_EQ(States({"tree/kept.txt"}), kept);
+  for (const AfterRun& after : cases) {
+    SCOPED_TRACE(after.what);
+    EXPECT_NE(undo.err.find("tree/" + std::string(after.what) + ".txt: " + after.reason),
+              std::string::npos)
+        << undo.err;
+    const fs::path path = Tree() / (std::string(after.what) + ".txt");
+    if (left.contains(after.what)) {
+      EXPECT_EQ(StateOf(path), left[after.what]);
+    }
+  }
+  EXPECT_NE(undo.out.find(std::to_string(cases.size()) + " file(s) failed"), std::string::npos);
+}
+
+// The run writes a line per item into a pipe the test stops reading: it blocks long before the
+// end, and is killed there. Whatever it got to is recorded and put back; the rest it never
+// touched.
+TEST_F(UndoCliTest, AKilledRunIsPutBackAsFarAsItGot) {
+  constexpr int kFiles = 2000;
+  std::vector<std::string> names;
+  for (int file = 0; file < kFiles; ++file) {
+    names.push_back("tree/file-" + std::to_string(file) + ".txt");
+    WriteFile(dir_ / names.back());
+    StampQuickly(dir_ / names.back());
+  }
+  const auto before = StatesBefore(names);
+
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::close(output[0]);
+    ::chdir(dir_.path().c_str());
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("STAMPWISE_REGISTRY", store_.c_str(), 1);
+    ::execl(STAMPWISE_RUN_BINARY, STAMPWISE_RUN_BINARY, "-v", "--modified",
+            "2021-07-04 09:15:00", "--case", "upper", "tree", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  // Lines of a few dozen items: those are written and recorded; the pipe holds far fewer than
+  // all of them, so the run is still going.
+  constexpr std::size_t kSeen = 4096;
+  std::string seen;
+  std::array<char, 1024> chunk{};
+  for (ssize_t got; seen.size() < kSeen && (got = ::read(output[0], chunk.data(), chunk.size())) > 0;) {
+    seen.append(chunk.data(), static_cast<std::size_t>(got));
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(output[0]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  const Outcome listed = Run({"--list-runs"});
+  EXPECT_NE(listed.out.find("(cut short)"), std::string::npos) << listed.out;
+  int changed = 0;
+  for (const std::string& name : names) {
+    if (!fs::exists(dir_ / name)) ++changed;
+  }
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, kFiles);
+
+  const Outcome undo = Run({"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_EQ(States(names), before);
+}
+
+}  // namespace
+}  // namespace stampwise
