@@ -47,6 +47,8 @@ struct TCurrent {
   // write reaches the item through them, never through its path.
   std::optional<platform::Folder> Parent;
   platform::FileIdentity Identity;
+  // The entry as it was listed, to the nanosecond: what a run's record keeps of the item.
+  platform::DirectoryEntry AsListed;
   // Why the item could not be read as it was listed (it vanished, was replaced, or a folder
   // could not be opened); such an item fails without a write.
   std::error_code ReadFailure;

@@ -158,12 +158,13 @@ std::vector<std::uint8_t> EncodeEntry(const RecordedItem& item) {
   out.Stamps(item.old_stamps);
   out.Bool(item.new_stamps.has_value());
   if (item.new_stamps) out.Stamps(*item.new_stamps);
-  out.Bool(item.old_store.record.has_value());
-  if (item.old_store.record) {
-    out.Bytes(
-        std::vector<std::uint8_t>(item.old_store.record->begin(), item.old_store.record->end()));
+  out.Bool(item.old_store.has_value());
+  if (item.old_store) {
+    const std::optional<std::string>& record = item.old_store->record;
+    out.Bool(record.has_value());
+    if (record) out.Bytes(std::vector<std::uint8_t>(record->begin(), record->end()));
+    out.Bool(item.old_store->listed);
   }
-  out.Bool(item.old_store.listed);
   out.Bool(item.folder_stamps.has_value());
   if (item.folder_stamps) out.Stamps(*item.folder_stamps);
   return out.Framed(RecordTag::Item);
@@ -215,10 +216,14 @@ std::optional<RecordedItem> DecodeItem(const std::vector<std::uint8_t>& payload)
   item.old_stamps = in.Stamps();
   if (in.Bool()) item.new_stamps = in.Stamps();
   if (in.Bool()) {
-    const std::vector<std::uint8_t> record = in.Bytes();
-    item.old_store.record = std::string(record.begin(), record.end());
+    platform::AttributeStore store;
+    if (in.Bool()) {
+      const std::vector<std::uint8_t> record = in.Bytes();
+      store.record = std::string(record.begin(), record.end());
+    }
+    store.listed = in.Bool();
+    item.old_store = std::move(store);
   }
-  item.old_store.listed = in.Bool();
   if (in.Bool()) item.folder_stamps = in.Stamps();
   return Finished(in, std::move(item));
 }

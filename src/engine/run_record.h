@@ -48,7 +48,8 @@ struct RecordedItem {
   std::optional<std::uint32_t> new_attributes;
   RecordedStamps old_stamps;
   std::optional<RecordedStamps> new_stamps;  // created 0: the run leaves it alone
-  platform::AttributeStore old_store;
+  // Where the run changes attributes or the created time: what kept them beside the bits.
+  std::optional<platform::AttributeStore> old_store;
   // Before a rename, which moves them: the modified and accessed stamps of the folder.
   std::optional<RecordedStamps> folder_stamps;
   bool operator==(const RecordedItem&) const = default;

@@ -12,37 +12,49 @@ RecordedStamps StampsOf(const platform::DirectoryEntry& entry) {
 
 platform::Status RunRecorder::BeforeWrite(const TCurrent& item, const PlannedWrite& plan) {
   const platform::Folder& folder = *item.Parent;
-  // The item as it stands right now, at full precision, and only while it is the item read.
-  const auto entry = folder.Describe(platform::NamePart(item.NameAsRead));
-  if (!entry.ok()) return entry.error();
-  if (entry->identity != item.Identity) return platform::FileError::ItemReplaced;
-  auto store = folder.ReadAttributeStore(*entry);
-  if (!store.ok()) return store.error();
-
+  const platform::DirectoryEntry& entry = item.AsListed;
   RecordedItem recorded;
   recorded.is_file = item.IsFile;
   recorded.folder = folder.Path();
   recorded.folder_identity = folder.Identity();
   recorded.identity = item.Identity;
-  recorded.old_name = entry->name;
-  recorded.new_name = plan.rename ? platform::NamePart(item.FullName) : entry->name;
-  recorded.old_attributes = entry->attributes & kRecordedAttributeBits;
+  recorded.old_name = entry.name;
+  recorded.new_name = plan.rename ? platform::NamePart(item.FullName) : entry.name;
+  recorded.old_attributes = entry.attributes & kRecordedAttributeBits;
   recorded.new_attributes = item.Attributes & kRecordedAttributeBits;
-  recorded.old_stamps = StampsOf(*entry);
+  recorded.old_stamps = StampsOf(entry);
+  bool writes_created = false;
   if (plan.stamps) {
     const auto times = item.ItemTimes();
     if (!times.ok()) return times.error();
+    // Cutting the fraction of a created time changes no stored bits: its undo writes the
+    // recorded time back.
+    writes_created = times->created.has_value() && !times->created_optional;
     recorded.new_stamps = RecordedStamps{times->created.value_or(0), times->modified.value_or(0),
                                          times->accessed.value_or(0), 0, 0};
   }
-  recorded.old_store = std::move(*store);
-  if (recorded.new_name != recorded.old_name) {
-    // Where the folder cannot be reached from above, its stamps are not recorded.
-    if (const auto above = FolderAsEntryOf(folder); above.ok()) {
-      recorded.folder_stamps = StampsOf(above->entry);
-    }
+  // Only new bits or a created time reach user.DOSATTRIB and .hidden.
+  if (recorded.new_attributes != recorded.old_attributes || writes_created) {
+    auto store = folder.ReadAttributeStore(entry);
+    if (!store.ok()) return store.error();
+    recorded.old_store = std::move(*store);
   }
+  if (recorded.new_name != recorded.old_name) recorded.folder_stamps = FolderStamps(folder);
   return Record(recorded);
+}
+
+std::optional<RecordedStamps> RunRecorder::FolderStamps(const platform::Folder& folder) {
+  if (!above_ || above_->entry.identity != folder.Identity()) {
+    auto above = FolderAsEntryOf(folder);
+    // Where the folder cannot be reached from above, its stamps are not recorded.
+    if (!above.ok()) return std::nullopt;
+    above_ = std::move(*above);
+    return StampsOf(above_->entry);
+  }
+  // Described again: each rename in the folder moves its stamps.
+  const auto entry = above_->above.Describe(above_->entry.name);
+  if (!entry.ok() || entry->identity != folder.Identity()) return std::nullopt;
+  return StampsOf(*entry);
 }
 
 platform::Status RunRecorder::BeforeContentsChange(const platform::File& file,

@@ -3,6 +3,9 @@
 // the writer is about to write, then the photo bytes it changes.
 #include <string>
 
+#include <optional>
+
+#include "engine/folder_entry.h"
 #include "engine/item_recorder.h"
 #include "engine/run_record_file.h"
 
@@ -25,8 +28,12 @@ class RunRecorder final : public ItemRecorder {
   std::uint32_t Recorded() const { return recorded_; }
 
  private:
+  // The stamps of the folder that lists an item about to be renamed.
+  std::optional<RecordedStamps> FolderStamps(const platform::Folder& folder);
+
   RunRecordWriter writer_;
   std::uint32_t recorded_ = 0;
+  std::optional<FolderAsEntry> above_;  // the last such folder, as its own folder lists it
 };
 
 // Stands in for a record that could not be started: every item fails with its reason, unwritten.

@@ -50,6 +50,7 @@ void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_
   *this = TCurrent{};
   Parent = parent;
   Identity = entry.identity;
+  AsListed = entry;
   IsLink = entry.is_link;
   CreatedDT = ModifiedDT = AccessedDT = Photo = StartTime();
   FullName = platform::DirectoryPart(P_Name) + entry.name;

@@ -1,5 +1,6 @@
 #include "engine/undo.h"
 
+#include "engine/photo_date.h"
 #include "engine/run_record_file.h"
 #include "engine/stamp_conversion.h"
 #include "engine/undo_item.h"
@@ -72,6 +73,14 @@ std::u16string TUndo::FolderNow(const std::u16string& recorded) const {
   return recorded;
 }
 
+const platform::Result<platform::Folder>& TUndo::FolderOf(const std::u16string& path) {
+  if (path != open_path_ || !open_folder_.ok()) {
+    open_folder_ = platform::Folder::Open(path);
+    open_path_ = path;
+  }
+  return open_folder_;
+}
+
 void TUndo::UndoItem(const RecordedItem& recorded, const std::vector<ContentsEdit>& edits) {
   RecordedItem item = recorded;
   item.folder = FolderNow(recorded.folder);
@@ -83,7 +92,7 @@ void TUndo::UndoItem(const RecordedItem& recorded, const std::vector<ContentsEdi
   std::uint32_t& success = item.is_file ? run.FISuccess : run.FOSuccess;
   std::uint32_t& failed = item.is_file ? run.FIFailed : run.FOFailed;
 
-  auto found = FindRecordedItem(item);
+  auto found = FindRecordedItem(item, FolderOf(item.folder));
   if (found.ok()) {
     current.ReadInfo(found->folder, found->folder.Path() + found->entry.name, found->entry);
   } else {
@@ -96,19 +105,18 @@ void TUndo::UndoItem(const RecordedItem& recorded, const std::vector<ContentsEdi
 
   platform::Status outcome =
       found.ok() ? CheckUnchangedSinceRun(*found, item, edits) : platform::Status(found.error());
+  if (outcome.ok() && !run.Simulate) outcome = PutBack(*found, item, edits, context_.Recorder);
+  // The values as put back, as a run shows the values it computed.
+  if (outcome.ok()) ShowAsBefore(current, *found, item);
+  if (outcome.ok() && !run.Simulate && !edits.empty()) {
+    current.NameAsRead = current.FullName;
+    ReadPhotoDate(current);
+  }
   if (outcome.ok() && run.Simulate) {
-    ShowAsBefore(current, *found, item);
     if (!item.is_file && item.new_name != item.old_name) {
       simulated_moves_.push_back(
           {platform::IncludeTrailingDelimiter(recorded.folder + item.old_name),
            platform::IncludeTrailingDelimiter(found->folder.Path() + found->entry.name)});
-    }
-  } else if (outcome.ok()) {
-    outcome = PutBack(*found, item, edits, context_.Recorder);
-    // The item as it now stands, under the name it has now.
-    if (const auto now = found->folder.Describe(found->entry.name);
-        now.ok() && now->identity == item.identity) {
-      current.ReadInfo(found->folder, found->folder.Path() + now->name, *now);
     }
   }
   log.Success = outcome.ok();

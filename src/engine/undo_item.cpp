@@ -91,10 +91,8 @@ platform::StampWrite StampsBefore(const RecordedItem& item) {
 }
 
 // The undo's own record: the item as it is now, and what the undo writes.
-platform::Result<RecordedItem> UndoAsRecorded(const FoundItem& found, const RecordedItem& item,
-                                              bool writes_stamps) {
-  auto store = found.folder.ReadAttributeStore(found.entry);
-  if (!store.ok()) return store.error();
+RecordedItem UndoAsRecorded(const FoundItem& found, const RecordedItem& item, bool writes_stamps,
+                            std::optional<platform::AttributeStore> store) {
   RecordedItem undo;
   undo.is_file = item.is_file;
   undo.folder = found.folder.Path();
@@ -109,7 +107,7 @@ platform::Result<RecordedItem> UndoAsRecorded(const FoundItem& found, const Reco
   if (undo.new_stamps && !(item.new_stamps && item.new_stamps->created != 0)) {
     undo.new_stamps->created = 0;
   }
-  undo.old_store = std::move(*store);
+  undo.old_store = std::move(store);
   if (undo.new_name != undo.old_name) {
     if (const auto above = FolderAsEntryOf(found.folder); above.ok()) {
       undo.folder_stamps = StampsOf(above->entry);
@@ -133,12 +131,11 @@ Status WriteContents(const FoundItem& found, const std::vector<ContentsEdit>& ed
   if (state->whole) {
     return file->WriteJournalled(platform::ChangeBetween(state->now, state->restored));
   }
-  for (const ContentsEdit& edit : state->edits) {
-    if (const Status written = file->WriteAt(edit.offset, edit.before); !written.ok()) {
-      return written;
-    }
-  }
-  return {};
+  // Of equal length: one write from the first changed byte to the last, as the run's own patch.
+  const platform::ContentsChange change = platform::ChangeBetween(state->now, state->restored);
+  if (change.spans.empty()) return {};
+  const platform::ContentsSpan& span = change.spans.front();
+  return file->WriteAt(span.offset, span.bytes);
 }
 
 // The folder's stamps as they were before the run's rename moved them. The item is back
@@ -152,8 +149,8 @@ void PutFolderStampsBack(const platform::Folder& folder, const RecordedItem& ite
 
 }  // namespace
 
-platform::Result<FoundItem> FindRecordedItem(const RecordedItem& item) {
-  auto folder = platform::Folder::Open(item.folder);
+platform::Result<FoundItem> FindRecordedItem(const RecordedItem& item,
+                                             const platform::Result<platform::Folder>& folder) {
   if (!folder.ok()) return folder.error();
   if (folder->Identity() != item.folder_identity) return FileError::ReplacedSinceRun;
   std::error_code failure;
@@ -193,10 +190,17 @@ Status PutBack(FoundItem& found, const RecordedItem& item, const std::vector<Con
   const platform::Folder& folder = found.folder;
   platform::DirectoryEntry& entry = found.entry;
   const bool writes_stamps = item.new_stamps.has_value() || !edits.empty();
+  // The store is put back only where the run changed what it keeps.
+  std::optional<platform::AttributeStore> store_now;
+  if (item.old_store) {
+    auto store = folder.ReadAttributeStore(entry);
+    if (!store.ok()) return store.error();
+    store_now = std::move(*store);
+  }
+  const bool store_changed = store_now != item.old_store;
   if (recorder != nullptr) {
-    auto recorded = UndoAsRecorded(found, item, writes_stamps);
-    if (!recorded.ok()) return recorded.error();
-    if (const Status noted = recorder->Record(*recorded); !noted.ok()) return noted;
+    const Status noted = recorder->Record(UndoAsRecorded(found, item, writes_stamps, store_now));
+    if (!noted.ok()) return noted;
   }
   if (entry.name != item.old_name) {
     if (const Status renamed = folder.Rename(entry, item.old_name); !renamed.ok()) return renamed;
@@ -217,14 +221,18 @@ Status PutBack(FoundItem& found, const RecordedItem& item, const std::vector<Con
   }
   if (failure.ok() && writes_stamps) failure = folder.SetTimes(entry, StampsBefore(item));
   if (!failure.ok() && !lent) return failure;
-  if (bits_now != item.old_attributes || lent) {
+  const bool writes_attributes = bits_now != item.old_attributes || lent;
+  if (writes_attributes) {
     if (const Status attributes = folder.SetAttributes(entry, item.old_attributes);
         !attributes.ok()) {
       return failure.ok() ? attributes : failure;
     }
   }
   if (!failure.ok()) return failure;
-  return folder.RestoreAttributeStore(entry, item.old_store);
+  // The attribute and created-time writes may have made a record the item did not have.
+  const bool wrote_created = writes_stamps && StampsBefore(item).created.has_value();
+  if (!item.old_store || (!store_changed && !writes_attributes && !wrote_created)) return {};
+  return folder.RestoreAttributeStore(entry, *item.old_store);
 }
 
 }  // namespace stampwise

@@ -19,7 +19,10 @@ struct FoundItem {
   platform::DirectoryEntry entry;
 };
 
-[[nodiscard]] platform::Result<FoundItem> FindRecordedItem(const RecordedItem& item);
+// folder: the item's folder, opened by its recorded path (an undo opens each folder once for the
+// items in a row that share it).
+[[nodiscard]] platform::Result<FoundItem> FindRecordedItem(
+    const RecordedItem& item, const platform::Result<platform::Folder>& folder);
 
 // Checks that every value the run wrote is still the one it wrote (or the one before, where its
 // write did not get that far); edits last first.

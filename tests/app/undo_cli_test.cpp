@@ -2,8 +2,8 @@
 // with exiv2), every stamp to the nanosecond, names, attributes, user.DOSATTRIB and .hidden come
 // back; an item changed since, gone or replaced is left alone and reported; a killed run is put
 // back as far as it got.
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -70,7 +70,7 @@ std::map<std::string, std::string> Xattrs(const fs::path& path) {
 }
 
 void ReadStamps(const fs::path& path, ItemState& state) {
-  struct stat status{};
+  struct stat status {};
   EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
   state.stamps = {status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_atim.tv_sec,
                   status.st_atim.tv_nsec};
@@ -97,8 +97,8 @@ std::string HiddenLines(const fs::path& folder) {
 }
 
 void Stamp(const fs::path& path, const char* when) {
-  ASSERT_EQ(std::system(("touch -h -d '" + std::string(when) + "' " + Quoted(path.string())).c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("touch -h -d '" + std::string(when) + "' " + Quoted(path.string())).c_str()), 0);
 }
 
 // 2019-03-04 05:06:07.987654321 UTC, without a process per file.
@@ -139,18 +139,19 @@ TEST_F(UndoCliTest, ARunAndItsUndoLeaveEveryByteAndStampAsItWas) {
   testing::MakeJpeg(Tree() / "photo.jpg", tags);
   testing::MakeJpeg(Tree() / "Sub" / "locked.jpg", tags);
   fs::permissions(Tree() / "Sub" / "locked.jpg", fs::perms::owner_write, fs::perm_options::remove);
-  const std::vector<std::string> names = {"tree/notes.txt", "tree/Sub/readme.md", "tree/photo.jpg",
-                                          "tree/Sub/locked.jpg", "tree/Sub", "tree"};
+  const std::vector<std::string> names = {"tree/notes.txt", "tree/Sub/readme.md",
+                                          "tree/photo.jpg", "tree/Sub/locked.jpg",
+                                          "tree/Sub",       "tree"};
   for (const std::string& name : names) Stamp(dir_ / name, "2019-03-04 05:06:07.123456789");
   const auto before = StatesBefore(names);
 
-  const Outcome run = Run({"--modified", "2021-07-04 09:15:00", "--photo-date",
-                           "2021-07-04 09:15:00", "--hidden", "--archive", "--case", "upper", "-r",
-                           "tree"});
+  const Outcome run =
+      Run({"--modified", "2021-07-04 09:15:00", "--created", "2020-01-02 03:04:05", "--photo-date",
+           "2021-07-04 09:15:00", "--hidden", "--archive", "--case", "upper", "-r", "tree"});
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(fs::exists(dir_ / "TREE" / "SUB" / "LOCKED.JPG"));
-  EXPECT_NE(Capture("exiv2 -q -pa " + Quoted((dir_ / "TREE" / "PHOTO.JPG").string())).find(
-                "2021:07:04 09:15:00"),
+  EXPECT_NE(Capture("exiv2 -q -pa " + Quoted((dir_ / "TREE" / "PHOTO.JPG").string()))
+                .find("2021:07:04 09:15:00"),
             std::string::npos);
   EXPECT_TRUE(Xattrs(dir_ / "TREE" / "NOTES.TXT").contains("user.DOSATTRIB"));
 
@@ -271,8 +272,8 @@ TEST_F(UndoCliTest, AKilledRunIsPutBackAsFarAsItGot) {
     ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("STAMPWISE_REGISTRY", store_.c_str(), 1);
-    ::execl(STAMPWISE_RUN_BINARY, STAMPWISE_RUN_BINARY, "-v", "--modified",
-            "2021-07-04 09:15:00", "--case", "upper", "tree", static_cast<char*>(nullptr));
+    ::execl(STAMPWISE_RUN_BINARY, STAMPWISE_RUN_BINARY, "-v", "--modified", "2021-07-04 09:15:00",
+            "--case", "upper", "tree", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(output[1]);
@@ -281,7 +282,8 @@ TEST_F(UndoCliTest, AKilledRunIsPutBackAsFarAsItGot) {
   constexpr std::size_t kSeen = 4096;
   std::string seen;
   std::array<char, 1024> chunk{};
-  for (ssize_t got; seen.size() < kSeen && (got = ::read(output[0], chunk.data(), chunk.size())) > 0;) {
+  for (ssize_t got;
+       seen.size() < kSeen && (got = ::read(output[0], chunk.data(), chunk.size())) > 0;) {
     seen.append(chunk.data(), static_cast<std::size_t>(got));
   }
   ::kill(child, SIGKILL);

@@ -32,8 +32,8 @@ RecordedItem Item(std::u16string name) {
   item.new_name = name;
   item.old_attributes = 0x20;
   item.new_attributes = 0x21;
-  item.old_stamps = {132'000'000'000'000'001, 132'000'000'000'000'002, 132'000'000'000'000'003,
-                     45, 99};
+  item.old_stamps = {132'000'000'000'000'001, 132'000'000'000'000'002, 132'000'000'000'000'003, 45,
+                     99};
   return item;
 }
 
@@ -48,7 +48,10 @@ std::vector<RecordedItem> Items() {
   RecordedItem stamped = Item(u"\xDC80 not UTF-8");
   stamped.new_stamps = RecordedStamps{132'100'000'000'000'000, 0, 0, 0, 0};
   stamped.new_attributes.reset();
-  stamped.old_store = {std::string("0x20\0\0", 6), true};
+  stamped.old_store = platform::AttributeStore{std::string("0x20\0\0", 6), true};
+  RecordedItem hidden_by_the_run = Item(u"notes.txt");
+  hidden_by_the_run.old_store = platform::AttributeStore{};
+  items.push_back(hidden_by_the_run);
   items.push_back(stamped);
   return items;
 }
@@ -58,7 +61,10 @@ const ContentsEdit kEdit{100, {1, 2, 3}, {4, 5, 6, 7}, 5000, 5001};
 class RunRecordTest : public ::testing::Test {
  protected:
   testing::ScopedStateFolder state_;
-  const RunHeader header_{kRunRecordVersion, u"9.0", 133'000'000'000'000'000, u"",
+  const RunHeader header_{kRunRecordVersion,
+                          u"9.0",
+                          133'000'000'000'000'000,
+                          u"",
                           {u"/pictures/2021", u"/pictures/a b.jpg"}};
 
   std::string WriteRecord(bool finish) {
@@ -200,15 +206,14 @@ const std::string kNear(20, '.');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContentsEditTest,
-    ::testing::Values(EditCase{"one date", "x2019:01:02y", "x2021:07:04y", 1},
-                      EditCase{"two dates far apart", "2019" + kFar + "2019", "2021" + kFar + "2021",
-                               2},
-                      EditCase{"two dates close", "2019" + kNear + "2019", "2021" + kNear + "2021",
-                               1},
-                      EditCase{"a packet that grows", "head<x>tail-of-the-image",
-                               "head<x  more>tail-of-the-image", 1},
-                      EditCase{"a packet that shrinks", "head<x  more>tail", "head<x>tail", 1},
-                      EditCase{"nothing", "same", "same", 0}),
+    ::testing::Values(
+        EditCase{"one date", "x2019:01:02y", "x2021:07:04y", 1},
+        EditCase{"two dates far apart", "2019" + kFar + "2019", "2021" + kFar + "2021", 2},
+        EditCase{"two dates close", "2019" + kNear + "2019", "2021" + kNear + "2021", 1},
+        EditCase{"a packet that grows", "head<x>tail-of-the-image",
+                 "head<x  more>tail-of-the-image", 1},
+        EditCase{"a packet that shrinks", "head<x  more>tail", "head<x>tail", 1},
+        EditCase{"nothing", "same", "same", 0}),
     [](const auto& param_info) {
       std::string name = param_info.param.what;
       std::replace(name.begin(), name.end(), ' ', '_');
