@@ -18,4 +18,21 @@ platform::Result<FolderAsEntry> FolderAsEntryOf(const platform::Folder& folder) 
   return FolderAsEntry{std::move(*above), std::move(*entry)};
 }
 
+platform::Result<FolderAsEntry> FolderAbove::Of(const platform::Folder& folder) {
+  if (last_ && last_->entry.identity == folder.Identity()) {
+    auto entry = last_->above.Describe(last_->entry.name);
+    if (entry.ok() && entry->identity == folder.Identity()) {
+      last_->entry = std::move(*entry);
+      return *last_;
+    }
+  }
+  auto found = FolderAsEntryOf(folder);
+  if (!found.ok()) {
+    last_.reset();
+    return found.error();
+  }
+  last_ = *found;
+  return found;
+}
+
 }  // namespace stampwise

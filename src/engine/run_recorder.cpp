@@ -44,17 +44,10 @@ platform::Status RunRecorder::BeforeWrite(const TCurrent& item, const PlannedWri
 }
 
 std::optional<RecordedStamps> RunRecorder::FolderStamps(const platform::Folder& folder) {
-  if (!above_ || above_->entry.identity != folder.Identity()) {
-    auto above = FolderAsEntryOf(folder);
-    // Where the folder cannot be reached from above, its stamps are not recorded.
-    if (!above.ok()) return std::nullopt;
-    above_ = std::move(*above);
-    return StampsOf(above_->entry);
-  }
-  // Described again: each rename in the folder moves its stamps.
-  const auto entry = above_->above.Describe(above_->entry.name);
-  if (!entry.ok() || entry->identity != folder.Identity()) return std::nullopt;
-  return StampsOf(*entry);
+  // Where the folder cannot be reached from above, its stamps are not recorded.
+  const auto above = folders_above_.Of(folder);
+  if (!above.ok()) return std::nullopt;
+  return StampsOf(above->entry);
 }
 
 platform::Status RunRecorder::BeforeContentsChange(const platform::File& file,

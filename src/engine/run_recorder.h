@@ -27,13 +27,13 @@ class RunRecorder final : public ItemRecorder {
   [[nodiscard]] platform::Status Finish(std::uint32_t failed);
   std::uint32_t Recorded() const { return recorded_; }
 
- private:
   // The stamps of the folder that lists an item about to be renamed.
-  std::optional<RecordedStamps> FolderStamps(const platform::Folder& folder);
+  [[nodiscard]] std::optional<RecordedStamps> FolderStamps(const platform::Folder& folder);
 
+ private:
   RunRecordWriter writer_;
   std::uint32_t recorded_ = 0;
-  std::optional<FolderAsEntry> above_;  // the last such folder, as its own folder lists it
+  FolderAbove folders_above_;
 };
 
 // Stands in for a record that could not be started: every item fails with its reason, unwritten.

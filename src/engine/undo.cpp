@@ -105,7 +105,8 @@ void TUndo::UndoItem(const RecordedItem& recorded, const std::vector<ContentsEdi
 
   platform::Status outcome =
       found.ok() ? CheckUnchangedSinceRun(*found, item, edits) : platform::Status(found.error());
-  if (outcome.ok() && !run.Simulate) outcome = PutBack(*found, item, edits, context_.Recorder);
+  if (outcome.ok() && !run.Simulate)
+    outcome = PutBack(*found, item, edits, context_.Recorder, folders_above_);
   // The values as put back, as a run shows the values it computed.
   if (outcome.ok()) ShowAsBefore(current, *found, item);
   if (outcome.ok() && !run.Simulate && !edits.empty()) {

@@ -40,6 +40,7 @@ class TUndo {
     std::u16string now;       // where it still is
   };
   std::vector<FolderMove> simulated_moves_;
+  FolderAbove folders_above_;
   // The folder of the last item, kept for the next ones in it.
   std::u16string open_path_;
   platform::Result<platform::Folder> open_folder_ = platform::FileError::ReplacedSinceRun;

@@ -108,11 +108,6 @@ RecordedItem UndoAsRecorded(const FoundItem& found, const RecordedItem& item, bo
     undo.new_stamps->created = 0;
   }
   undo.old_store = std::move(store);
-  if (undo.new_name != undo.old_name) {
-    if (const auto above = FolderAsEntryOf(found.folder); above.ok()) {
-      undo.folder_stamps = StampsOf(above->entry);
-    }
-  }
   return undo;
 }
 
@@ -140,9 +135,10 @@ Status WriteContents(const FoundItem& found, const std::vector<ContentsEdit>& ed
 
 // The folder's stamps as they were before the run's rename moved them. The item is back
 // either way: a folder that cannot be reached from above keeps the stamps the rename gave it.
-void PutFolderStampsBack(const platform::Folder& folder, const RecordedItem& item) {
+void PutFolderStampsBack(const platform::Folder& folder, const RecordedItem& item,
+                         FolderAbove& folders_above) {
   if (!item.folder_stamps) return;
-  const auto above = FolderAsEntryOf(folder);
+  const auto above = folders_above.Of(folder);
   if (!above.ok()) return;
   (void)above->above.SetTimes(above->entry, AccessedAndModified(*item.folder_stamps));
 }
@@ -186,7 +182,7 @@ Status CheckUnchangedSinceRun(const FoundItem& found, const RecordedItem& item,
 }
 
 Status PutBack(FoundItem& found, const RecordedItem& item, const std::vector<ContentsEdit>& edits,
-               RunRecorder* recorder) {
+               RunRecorder* recorder, FolderAbove& folders_above) {
   const platform::Folder& folder = found.folder;
   platform::DirectoryEntry& entry = found.entry;
   const bool writes_stamps = item.new_stamps.has_value() || !edits.empty();
@@ -199,13 +195,14 @@ Status PutBack(FoundItem& found, const RecordedItem& item, const std::vector<Con
   }
   const bool store_changed = store_now != item.old_store;
   if (recorder != nullptr) {
-    const Status noted = recorder->Record(UndoAsRecorded(found, item, writes_stamps, store_now));
-    if (!noted.ok()) return noted;
+    RecordedItem undo = UndoAsRecorded(found, item, writes_stamps, store_now);
+    if (undo.new_name != undo.old_name) undo.folder_stamps = recorder->FolderStamps(folder);
+    if (const Status noted = recorder->Record(undo); !noted.ok()) return noted;
   }
   if (entry.name != item.old_name) {
     if (const Status renamed = folder.Rename(entry, item.old_name); !renamed.ok()) return renamed;
     entry.name = item.old_name;
-    PutFolderStampsBack(folder, item);
+    PutFolderStampsBack(folder, item, folders_above);
   }
   const std::uint32_t bits_now = entry.attributes & kRecordedAttributeBits;
   // A read-only file lends its write permission for the photo's bytes; the attributes come

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/contents_edit.h"
+#include "engine/folder_entry.h"
 #include "engine/run_record.h"
 #include "engine/run_recorder.h"
 #include "platform/folder.h"
@@ -33,6 +34,6 @@ struct FoundItem {
 // Writes the recorded values back; recorder (when given) records the undo first.
 [[nodiscard]] platform::Status PutBack(FoundItem& found, const RecordedItem& item,
                                        const std::vector<ContentsEdit>& edits,
-                                       RunRecorder* recorder);
+                                       RunRecorder* recorder, FolderAbove& folders_above);
 
 }  // namespace stampwise
