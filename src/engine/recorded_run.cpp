@@ -30,22 +30,20 @@ class RecordScope {
 
 }  // namespace
 
-void ExecuteRecordedRun(ProcessContext context, const std::u16string& program_version) {
+platform::Status ExecuteRecordedRun(ProcessContext context, const std::u16string& program_version) {
   if (context.Run.Simulate) {
     TProcess(context).Execute();
-    return;
+    return {};
   }
   std::optional<RunRecorder> recorder;
-  std::optional<UnrecordableRun> unrecordable;
-  if (auto started = StartRunRecord(program_version, context.Items); started.ok()) {
+  auto started = StartRunRecord(program_version, context.Items);
+  if (started.ok()) {
     recorder.emplace(std::move(*started));
     context.Recorder = &*recorder;
-  } else {
-    unrecordable.emplace(started.error());
-    context.Recorder = &*unrecordable;
   }
   const RecordScope scope(recorder, context.Run);
   TProcess(context).Execute();
+  return started.ok() ? platform::Status() : platform::Status(started.error());
 }
 
 platform::Status ExecuteUndo(const std::string& record, TCurrent& current, TRun& run, TLog& log,

@@ -9,9 +9,11 @@
 
 namespace stampwise {
 
-// TProcess over the selection; a real run is recorded as it goes. When the record cannot be
-// started, every item the run would write fails with that reason and nothing is written.
-void ExecuteRecordedRun(ProcessContext context, const std::u16string& program_version);
+// TProcess over the selection; a real run is recorded as it goes. A run whose record cannot be
+// started (no state folder) still runs, and cannot be undone: the reason comes back. Once
+// started, an entry that cannot be written fails its item unwritten.
+[[nodiscard]] platform::Status ExecuteRecordedRun(ProcessContext context,
+                                                  const std::u16string& program_version);
 
 // Puts back the run recorded as record (ResolveRunName gives it); reports like a run.
 [[nodiscard]] platform::Status ExecuteUndo(const std::string& record, TCurrent& current, TRun& run,

@@ -36,22 +36,6 @@ class RunRecorder final : public ItemRecorder {
   FolderAbove folders_above_;
 };
 
-// Stands in for a record that could not be started: every item fails with its reason, unwritten.
-class UnrecordableRun final : public ItemRecorder {
- public:
-  explicit UnrecordableRun(std::error_code reason) : reason_(reason) {}
-  [[nodiscard]] platform::Status BeforeWrite(const TCurrent&, const PlannedWrite&) override {
-    return reason_;
-  }
-  [[nodiscard]] platform::Status BeforeContentsChange(const platform::File&,
-                                                      const platform::ContentsChange&) override {
-    return reason_;
-  }
-
- private:
-  std::error_code reason_;
-};
-
 // The bits a writer sets (read-only, hidden, system, archive, not content indexed).
 inline constexpr std::uint32_t kRecordedAttributeBits = 0x1 | 0x2 | 0x4 | 0x20 | 0x2000;
 

@@ -203,6 +203,17 @@ TEST_F(UndoCliTest, ASimulationRecordsNothingAndASimulatedUndoWritesNothing) {
   EXPECT_EQ(Lines(Run({"--list-runs"}).out).size(), 1u);
 }
 
+TEST_F(UndoCliTest, ARunWithoutAStateFolderStillRunsAndSaysItCannotBeUndone) {
+  WriteFile(dir_ / "state", "a file where the state folder would be");
+  WriteFile(Tree() / "a.txt");
+  const Outcome run = Run({"--modified", "2021-07-04 09:15:00", "tree/a.txt"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.err.find("the run was not recorded and cannot be undone"), std::string::npos)
+      << run.err;
+  constexpr long long k20210704At0915 = 1625390100;  // the run's zone is UTC
+  EXPECT_EQ(StateOf(Tree() / "a.txt").stamps[0], k20210704At0915);
+}
+
 struct AfterRun {
   const char* what;
   const char* command;  // run in the tree after the run, before the undo

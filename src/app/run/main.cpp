@@ -91,9 +91,14 @@ int Execute(const RunOptions& options) {
   RandomSource random;
   std::signal(SIGINT, OnInterrupt);
   try {
-    ExecuteRecordedRun({data.Shell.Items(), data.Files, data.Folders, data.Current, data.Run,
-                        data.Log, data.Shell.IsNTFS(), random, observer},
-                       std::u16string(kProgramVersion));
+    const platform::Status recorded =
+        ExecuteRecordedRun({data.Shell.Items(), data.Files, data.Folders, data.Current, data.Run,
+                            data.Log, data.Shell.IsNTFS(), random, observer},
+                           std::u16string(kProgramVersion));
+    if (!recorded.ok()) {
+      std::cerr << "stampwise-run: the run was not recorded and cannot be undone: "
+                << recorded.error().message() << '\n';
+    }
   } catch (const std::exception& error) {
     std::cout.flush();
     observer.ClearProgress();

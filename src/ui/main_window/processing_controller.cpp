@@ -157,7 +157,8 @@ void ProcessingController::RunEngine() {
   const ProcessContext context{data_.Shell.Items(),  data_.Files, data_.Folders,
                                data_.Current,        data_.Run,   data_.Log,
                                data_.Shell.IsNTFS(), random,      observer};
-  ExecuteRecordedRun(context, QCoreApplication::applicationVersion().toStdU16String());
+  // A run that cannot be recorded still runs; it only cannot be undone.
+  (void)ExecuteRecordedRun(context, QCoreApplication::applicationVersion().toStdU16String());
 }
 
 void ProcessingController::HandlePendingEvents() {
