@@ -2,9 +2,11 @@
 // The values the file-system calls share (folder.h and file.h hold the calls): Windows attribute
 // bits throughout; the POSIX backend maps them as ARCHITECTURE.md describes.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stampwise::platform {
 
@@ -40,6 +42,23 @@ struct DirectoryEntry {
   // the stamps back exactly.
   std::uint8_t modified_rest_ns = 0;
   std::uint8_t accessed_rest_ns = 0;
+};
+
+// What a listing tells of an entry's kind before the entry is described.
+enum class ListedKind { Folder, Link, Other, Unknown };
+
+struct ListedName {
+  std::u16string name;
+  ListedKind kind = ListedKind::Unknown;
+  // Where the listing describes its entries itself (Windows), the entry as listed.
+  std::optional<DirectoryEntry> entry;
+};
+
+// The names of a folder as read at one moment; each is described on demand, from any thread.
+struct FolderListing {
+  std::vector<ListedName> names;
+  // What the backend reads once per listing (POSIX: the folder's .hidden names).
+  std::shared_ptr<const void> shared;
 };
 
 // The stamps one write sets; a missing one stays as it is.

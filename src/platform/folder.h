@@ -3,9 +3,11 @@
 // that name in this folder and nowhere else, a link in it is never followed, and a write first
 // checks that the entry is still the item that was read (its identity). The walk holds one open
 // folder per level, so the length of the path above it does not matter.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,12 @@ class Folder {
   // stop. An entry that vanishes while the folder is read is left out; one that cannot be
   // described is still visited, with what the listing tells of its kind.
   [[nodiscard]] Status List(const std::function<bool(const DirectoryEntry&)>& visit) const;
+  // The names alone, in the listing's order; List is ListNames and DescribeListed of each.
+  [[nodiscard]] Result<FolderListing> ListNames() const;
+  // Entry index of listing, described as it is now; none when it has gone since. One that
+  // cannot be described still comes back, with what the listing tells of its kind.
+  [[nodiscard]] std::optional<DirectoryEntry> DescribeListed(const FolderListing& listing,
+                                                             std::size_t index) const;
   // One entry by name, a link described itself; on a volume that folds case the name comes
   // back as the folder stores it.
   [[nodiscard]] Result<DirectoryEntry> Describe(std::u16string_view name) const;

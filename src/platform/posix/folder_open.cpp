@@ -29,19 +29,28 @@ using posix::UniqueFd;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr std::size_t kListingBuffer = std::size_t{64} * 1024;
 
-struct ListedName {
+struct NativeName {
   std::string name;
   unsigned char type;
 };
+
+ListedKind KindOf(unsigned char type) {
+  switch (type) {
+    case DT_DIR: return ListedKind::Folder;
+    case DT_LNK: return ListedKind::Link;
+    case DT_UNKNOWN: return ListedKind::Unknown;
+    default: return ListedKind::Other;
+  }
+}
 
 bool IsDotOrDotDot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
 // The names of the folder as the system lists them, from the start.
-Result<std::vector<ListedName>> ReadNames(int fd) {
+Result<std::vector<NativeName>> ReadNames(int fd) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return LastError();
-  std::vector<ListedName> names;
+  std::vector<NativeName> names;
   std::vector<char> buffer(kListingBuffer);
   for (;;) {
     const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
@@ -89,7 +98,7 @@ std::string StoredName(int fd, const std::string& name, const posix::EntryStatus
   if (!names.ok()) return name;
   const std::u16string wanted = ToLowerCase(PathFromNative(name));
   std::string folded_match;
-  for (const ListedName& item : *names) {
+  for (const NativeName& item : *names) {
     if (item.name == name) return name;
     if (folded_match.empty() && ToLowerCase(PathFromNative(item.name)) == wanted) {
       folded_match = item.name;
@@ -129,26 +138,45 @@ const std::u16string& Folder::Path() const { return state_->path; }
 
 FileIdentity Folder::Identity() const { return state_->identity; }
 
-Status Folder::List(const std::function<bool(const DirectoryEntry&)>& visit) const {
+Result<FolderListing> Folder::ListNames() const {
   const int fd = state_->fd.get();
   const auto names = ReadNames(fd);
   if (!names.ok()) return names.error();
-  const auto listed = state_->hidden_list.Names(fd);
-  for (const ListedName& item : *names) {
-    const auto status = posix::StatEntry(fd, item.name.c_str());
-    // An entry removed since the folder was read is gone; any other failure still shows the
-    // entry, so that the item fails visibly instead of being skipped.
-    if (!status && errno == ENOENT) continue;
-    DirectoryEntry entry;
-    if (status) {
-      entry = posix::DescribeEntry(fd, item.name.c_str(), *status, *listed);
-    } else {
-      entry.name = PathFromNative(item.name);
-      if (item.type == DT_DIR) entry.attributes = kAttrDirectory;
-      if (item.type == DT_LNK) entry.attributes = kAttrReparsePoint;
-      entry.is_link = item.type == DT_LNK;
-    }
-    if (!visit(entry)) break;
+  FolderListing listing;
+  listing.names.reserve(names->size());
+  for (const NativeName& item : *names) {
+    listing.names.push_back({PathFromNative(item.name), KindOf(item.type), std::nullopt});
+  }
+  listing.shared = state_->hidden_list.Names(fd);
+  return listing;
+}
+
+std::optional<DirectoryEntry> Folder::DescribeListed(const FolderListing& listing,
+                                                     std::size_t index) const {
+  const ListedName& item = listing.names.at(index);
+  const std::string native = PathToNative(item.name);
+  const auto status = posix::StatEntry(state_->fd.get(), native.c_str());
+  // An entry removed since the folder was read is gone; any other failure still shows the
+  // entry, so that the item fails visibly instead of being skipped.
+  if (!status && errno == ENOENT) return std::nullopt;
+  if (status) {
+    const auto* hidden = static_cast<const posix::HiddenNames*>(listing.shared.get());
+    return posix::DescribeEntry(state_->fd.get(), native.c_str(), *status, *hidden);
+  }
+  DirectoryEntry entry;
+  entry.name = item.name;
+  if (item.kind == ListedKind::Folder) entry.attributes = kAttrDirectory;
+  if (item.kind == ListedKind::Link) entry.attributes = kAttrReparsePoint;
+  entry.is_link = item.kind == ListedKind::Link;
+  return entry;
+}
+
+Status Folder::List(const std::function<bool(const DirectoryEntry&)>& visit) const {
+  const auto listing = ListNames();
+  if (!listing.ok()) return listing.error();
+  for (std::size_t index = 0; index < listing->names.size(); ++index) {
+    const auto entry = DescribeListed(*listing, index);
+    if (entry && !visit(*entry)) break;
   }
   return {};
 }

@@ -220,6 +220,25 @@ Status Folder::List(const std::function<bool(const DirectoryEntry&)>& visit) con
   return {};
 }
 
+Result<FolderListing> Folder::ListNames() const {
+  FolderListing listing;
+  const Status listed = List([&](const DirectoryEntry& entry) {
+    const bool folder = (entry.attributes & kAttrDirectory) != 0;
+    const ListedKind kind =
+        entry.is_link ? ListedKind::Link : (folder ? ListedKind::Folder : ListedKind::Other);
+    listing.names.push_back({entry.name, kind, entry});
+    return true;
+  });
+  if (!listed.ok()) return listed.error();
+  return listing;
+}
+
+// The listing already describes every entry: the one call per folder that reads them all.
+std::optional<DirectoryEntry> Folder::DescribeListed(const FolderListing& listing,
+                                                     std::size_t index) const {
+  return listing.names.at(index).entry;
+}
+
 Result<DirectoryEntry> Folder::Describe(std::u16string_view name) const {
   if (!win32::IsEntryName(name)) return FileError::NameNotRepresentable;
   WIN32_FIND_DATAW data{};
