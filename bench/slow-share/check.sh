@@ -49,7 +49,7 @@ file_calls+='|readlinkat|readlink|flock|fsync|ftruncate|statfs|fstatfs'
 # attribute). The calls that succeed, and the attributes looked for, may differ: the created
 # time the disk shows and the share cannot steers some of them.
 failures() {
-  sed -E 's/^[0-9]+ +//' "$1" | grep -E "^($file_calls)\(" |
+  cat "$@" | grep -E "^($file_calls)\(" |
     sed -n -E 's/^([a-z0-9_]+)\(.*\) += -1 (E[A-Z0-9]+).*$/\1 \2/p' | grep -v ' ENODATA$' |
     sort | uniq -c
 }
@@ -77,9 +77,10 @@ change() {
   setfattr -x user.origin "$tree/docs/report.txt"
   for step in attributes restamp; do
     local -n settings=$step
-    strace -f -qq -o "$work/$side.$step.trace" "$run" "${settings[@]}" "$tree" |
+    # A file per thread: a call another thread interrupts would be split in two lines.
+    strace -ff -qq -o "$work/$side.$step.trace" "$run" "${settings[@]}" "$tree" |
       sed -E "s#$tree#TREE#g; s/^(Processing (started|ended):).*/\1/" >"$work/$side.$step.log" || true
-    failures "$work/$side.$step.trace" >"$work/$side.$step.failures"
+    failures "$work/$side.$step.trace".* >"$work/$side.$step.failures"
   done
   (cd "$tree" && listing | sort) >"$work/$side.listing"
   (cd "$tree" && find . | sort | while read -r entry; do xattrs "$entry"; done) >"$work/$side.xattrs"

@@ -1,8 +1,8 @@
 #include "engine/process.h"
 
-#include <algorithm>
 #include <vector>
 
+#include "engine/read_threads.h"
 #include "engine/stamp_conversion.h"
 #include "engine/stamp_request.h"
 #include "model/constants.h"
@@ -13,36 +13,6 @@
 namespace stampwise {
 
 namespace {
-
-struct FolderEntries {
-  std::vector<platform::DirectoryEntry> sub_folders;  // in directory order
-  std::vector<platform::DirectoryEntry> links;        // directory links
-  std::vector<platform::DirectoryEntry> files;        // the snapshots are made from them
-};
-
-// Reads the whole listing before anything is processed: renames made during the walk then
-// cannot make an entry appear twice or be missed. An unreadable folder lists nothing.
-FolderEntries ListFolder(const platform::Folder& folder) {
-  FolderEntries entries;
-  (void)folder.List([&](const platform::DirectoryEntry& entry) {
-    // The folder's list of hidden names is kept by the writes of the items it names.
-    if (platform::IsHiddenListName(entry.name)) return true;
-    if ((entry.attributes & platform::kAttrDirectory) == 0) {
-      entries.files.push_back(entry);
-    } else if ((entry.attributes & platform::kAttrReparsePoint) != 0) {
-      entries.links.push_back(entry);
-    } else {
-      entries.sub_folders.push_back(entry);
-    }
-    return true;
-  });
-  // A sidecar comes after the photos beside it: renamed first, it would not be found under the
-  // name its photo gives it.
-  std::stable_partition(
-      entries.files.begin(), entries.files.end(),
-      [](const platform::DirectoryEntry& entry) { return !IsXmpSidecarName(entry.name); });
-  return entries;
-}
 
 struct Stamps {
   TDateTime created;
@@ -75,6 +45,9 @@ void TProcess::Execute() {
   TRun& run = context_.Run;
   run.Initialze(context_.Files, context_.Folders, context_.IsNTFS);
   track_written_files_ = RedatesFolderFromFiles(context_.Folders);
+  const std::size_t threads = context_.ReadThreads > 0 ? context_.ReadThreads : ReadThreads();
+  pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread);
+  written_.emplace(pool_->Window());
   // The walk holds one folder open per level of the tree.
   platform::RaiseOpenFileLimit();
   context_.Observer.Log_Messages(0);
@@ -101,9 +74,11 @@ void TProcess::Execute() {
     }
   } catch (...) {
     run.Processing = false;
+    pool_.reset();
     throw;
   }
   run.Processing = false;
+  pool_.reset();
   context_.Observer.Log_Messages(2);
 }
 
@@ -128,26 +103,28 @@ void TProcess::WalkContents(const platform::Folder& folder, const std::u16string
   const std::u16string prefix = platform::IncludeTrailingDelimiter(path);
   const bool walk_sub_folders = context_.Folders.SubDir;
   const bool scan_files = context_.Run.DoFileScan();
-  FolderEntries entries = walk_sub_folders || scan_files ? ListFolder(folder) : FolderEntries{};
+  ListedNames listed =
+      walk_sub_folders || scan_files ? ListNames(folder, *written_) : ListedNames{};
 
   std::vector<platform::DirectoryEntry> links;
-  if (walk_sub_folders && !entries.sub_folders.empty()) {
+  if (walk_sub_folders) {
+    FolderEntries entries = DescribeFolders(*pool_, folder, listed.listing);
     links = std::move(entries.links);
-    // The files are listed again once the sub-folders are done, so that their snapshots are
-    // as fresh as a lookup at that moment; meanwhile the listing is not held.
-    entries.files = {};
-    for (const platform::DirectoryEntry& sub_folder : entries.sub_folders) {
-      context_.Observer.HandlePendingEvents();
-      // Opened from this folder, never through a link: one put in the sub-folder's place since
-      // the listing is refused, not entered.
-      WalkFolder(folder.OpenChild(sub_folder), folder, sub_folder, prefix + sub_folder.name);
-      if (context_.Run.Canceled) break;
+    if (!entries.sub_folders.empty()) {
+      // The files are listed again once the sub-folders are done, so that their snapshots are
+      // as fresh as a lookup at that moment; meanwhile the listing is not held.
+      listed = {};
+      for (const platform::DirectoryEntry& sub_folder : entries.sub_folders) {
+        context_.Observer.HandlePendingEvents();
+        // Opened from this folder, never through a link: one put in the sub-folder's place since
+        // the listing is refused, not entered.
+        WalkFolder(folder.OpenChild(sub_folder), folder, sub_folder, prefix + sub_folder.name);
+        if (context_.Run.Canceled) break;
+      }
+      if (scan_files && !context_.Run.Canceled) listed = ListNames(folder, *written_);
     }
-    if (scan_files && !context_.Run.Canceled) entries.files = ListFolder(folder).files;
-  } else if (walk_sub_folders) {
-    links = std::move(entries.links);
   }
-  if (scan_files) WalkFiles(folder, prefix, entries.files);
+  if (scan_files) WalkFiles(folder, prefix, std::move(listed));
 
   for (const platform::DirectoryEntry& link : links) {
     context_.Observer.HandlePendingEvents();
@@ -170,18 +147,25 @@ void TProcess::ReadListed(const platform::Folder& folder, const std::u16string& 
 }
 
 void TProcess::WalkFiles(const platform::Folder& folder, const std::u16string& prefix,
-                         const std::vector<platform::DirectoryEntry>& files) {
+                         ListedNames listed) {
   TRun& run = context_.Run;
   TCurrent& current = context_.Current;
   run.ONInitialize();
-  for (const platform::DirectoryEntry& entry : files) {
-    if (run.Canceled) break;
+  FileSnapshots snapshots(*pool_, *written_, folder, prefix, std::move(listed));
+  // Each snapshot is taken before the window handles its events, as the listing was once.
+  while (!run.Canceled && snapshots.Next(current)) {
     context_.Observer.HandlePendingEvents();
-    current.ReadInfo(folder, prefix + entry.name, entry);
     const Stamps as_read = StampsOf(current);
     const std::u16string name_as_read = current.NameAsRead;
     Stamps now = as_read;
-    if (ProcessFile() && track_written_files_) {
+    const std::size_t sidecars_before = sidecars_.Written().size();
+    const bool written = ProcessFile();
+    if (written) written_->Note(current.Identity);
+    // A photo's write changes its sidecars too, which may come later in this folder.
+    for (std::size_t i = sidecars_before; i < sidecars_.Written().size(); ++i) {
+      written_->Note(sidecars_.Written()[i]);
+    }
+    if (written && track_written_files_) {
       // Written: look at the file under its new name (or its old one, if the rename failed).
       auto on_disk = StampsOnDisk(folder, current.FullName);
       if (!on_disk && current.FullName != name_as_read) {

@@ -1,15 +1,20 @@
 #pragma once
 // TProcess: one run over the selection. It walks the items, filters, computes, writes and counts
 // each one, and tells its observer after every item.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/current.h"
 #include "engine/item_recorder.h"
+#include "engine/listed_snapshots.h"
 #include "engine/log.h"
 #include "engine/random_source.h"
+#include "engine/read_ahead.h"
 #include "engine/run_state.h"
+#include "engine/written_items.h"
 #include "engine/xmp_sidecars.h"
 #include "model/records.h"
 #include "platform/file_system.h"
@@ -41,6 +46,8 @@ struct ProcessContext {
   RandomSource& Random;
   ProcessObserver& Observer;
   ItemRecorder* Recorder = nullptr;  // a real run's record
+  // Threads that read snapshots ahead; 0: ReadThreads() (STAMPWISE_THREADS or the default).
+  std::size_t ReadThreads = 0;
 };
 
 class TProcess {
@@ -56,8 +63,7 @@ class TProcess {
   void WalkFolder(const platform::Result<platform::Folder>& folder, const platform::Folder& parent,
                   const platform::DirectoryEntry& self, const std::u16string& path);
   void WalkContents(const platform::Folder& folder, const std::u16string& path);
-  void WalkFiles(const platform::Folder& folder, const std::u16string& prefix,
-                 const std::vector<platform::DirectoryEntry>& files);
+  void WalkFiles(const platform::Folder& folder, const std::u16string& prefix, ListedNames listed);
   // The snapshot of an entry as it stands now; one that is gone or no longer the item listed
   // keeps the listing's values and fails.
   void ReadListed(const platform::Folder& folder, const std::u16string& path,
@@ -72,6 +78,9 @@ class TProcess {
   SidecarLedger sidecars_;
   // Written files are looked up again only when a folder is redated from its files.
   bool track_written_files_ = false;
+  // Reads the snapshots of a folder's entries ahead of the one processed; for one run.
+  std::optional<ReadAheadPool> pool_;
+  std::optional<WrittenItems> written_;
 };
 
 }  // namespace stampwise

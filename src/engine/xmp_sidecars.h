@@ -22,6 +22,8 @@ class SidecarLedger {
  public:
   [[nodiscard]] bool Contains(const platform::FileIdentity& sidecar) const;
   void Add(const platform::FileIdentity& sidecar);
+  // In the order they were written.
+  [[nodiscard]] const std::vector<platform::FileIdentity>& Written() const { return written_; }
 
  private:
   std::vector<platform::FileIdentity> written_;
