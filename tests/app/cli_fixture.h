@@ -56,12 +56,13 @@ class CliTest : public ::testing::Test {
     store_ = dir_ / "settings.reg";
   }
 
-  Outcome Run(const std::vector<std::string>& arguments) {
-    std::string command = "cd " + Quoted(dir_.path().string()) + " && env TZ=" + zone_ +
-                          " LC_ALL=C STAMPWISE_REGISTRY=" + Quoted(store_.string()) +
-                          " XDG_CONFIG_HOME=" + Quoted((dir_ / "config").string()) +
-                          " XDG_STATE_HOME=" + Quoted((dir_ / "state").string()) + " " +
-                          Quoted(STAMPWISE_RUN_BINARY);
+  // environment: more NAME=VALUE words for env.
+  Outcome Run(const std::vector<std::string>& arguments, const std::string& environment = {}) {
+    std::string command =
+        "cd " + Quoted(dir_.path().string()) + " && env " + environment + " TZ=" + zone_ +
+        " LC_ALL=C STAMPWISE_REGISTRY=" + Quoted(store_.string()) +
+        " XDG_CONFIG_HOME=" + Quoted((dir_ / "config").string()) +
+        " XDG_STATE_HOME=" + Quoted((dir_ / "state").string()) + " " + Quoted(STAMPWISE_RUN_BINARY);
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());

@@ -1,0 +1,139 @@
+// A run whose snapshots are read ahead by many threads against one that reads each when it needs
+// it: the same items, values, outcomes and counts, in the same order.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/process.h"
+#include "engine/run_fixture.h"
+#include "engine/stamp_text.h"
+#include "model/choice_lists.h"
+#include "platform/text.h"
+#include "support/temp_dir.h"
+
+namespace stampwise {
+namespace {
+
+using testing::At;
+using testing::U16;
+namespace fs = std::filesystem;
+
+constexpr int kFolders = 4;
+constexpr int kFilesPerFolder = 150;
+constexpr int kLinkEvery = 9;  // File_n with n % 9 == 4 has a second link, Twin_n
+constexpr std::int64_t kBase = 1'400'000'000;
+constexpr std::int64_t kHour = 3600;
+
+std::string Numbered(const char* pattern, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, pattern, n);
+  return name;
+}
+
+// Each processed item as the log has it, relative to root; of a folder not the modified stamp as
+// read, which its files' renames made the time of the run.
+class LogRecorder : public ProcessObserver {
+ public:
+  LogRecorder(const TLog& log, const TCurrent& current, const fs::path& root)
+      : log_(log), current_(current), root_(U16(root)) {}
+  void Log_Messages(std::uint32_t P_State) override {
+    if (P_State != 1) return;
+    lines.push_back(ToUtf8(Relative(log_.FullName) + u" " + Relative(log_.Old.NameCase) + u" " +
+                           (current_.IsFile ? log_.Old.ModifiedDT : u"") + u" " +
+                           Relative(log_.New.NameCase) + u" " + log_.New.ModifiedDT +
+                           (log_.Success ? u"" : u" failed")));
+  }
+  void HandlePendingEvents() override {}
+
+  std::vector<std::string> lines;
+
+ private:
+  std::u16string Relative(const std::u16string& path) const {
+    return path.starts_with(root_) ? path.substr(root_.size()) : path;
+  }
+
+  const TLog& log_;
+  const TCurrent& current_;
+  std::u16string root_;
+};
+
+struct Outcome {
+  std::vector<std::string> lines;
+  std::vector<std::uint32_t> counts;
+};
+
+class ReadAheadTest : public ::testing::Test {
+ protected:
+  ReadAheadTest() {
+    SetStartTime(At("2025-12-09 12:00:00"));
+    files_.DateTime = folders_.DateTime = true;
+    files_.Modified.Toggle = true;
+    files_.Modified.List = CodeOf(DateSource::Offset);
+    files_.OffsetHour = 1;
+    files_.NameList = CodeOf(NameCase::NameExtLower);
+    folders_.NameList = CodeOf(NameCase::NameLower);
+    folders_.Modified.Toggle = true;
+    folders_.Modified.List = CodeOf(DateSource::NewestFile);
+    folders_.SubDir = true;
+  }
+
+  // Upper-case names, hard links in one folder, stamps of their own; folders stamped last.
+  fs::path MakeTree(const std::string& name) {
+    const fs::path root = dir_ / name;
+    for (int f = 0; f < kFolders; ++f) {
+      const fs::path folder = root / Numbered("FOLDER_%d", f);
+      fs::create_directories(folder);
+      for (int n = 0; n < kFilesPerFolder; ++n) {
+        const fs::path file = folder / Numbered("File_%03d.TXT", n);
+        testing::WriteFile(file);
+        const auto stamp = testing::FileTimeOfUnix(kBase + f * 10'000 + n * 7);
+        testing::SetStamps(file, stamp, stamp);
+        if (n % kLinkEvery == 4) fs::create_hard_link(file, folder / Numbered("Twin_%03d.TXT", n));
+      }
+      const auto stamp = testing::FileTimeOfUnix(kBase - f);
+      testing::SetStamps(folder, stamp, stamp);
+    }
+    return root;
+  }
+
+  Outcome Run(const std::string& name, std::size_t threads) {
+    const fs::path root = MakeTree(name);
+    const TStringList items{U16(root)};
+    TRun run;
+    run.Simulate = false;
+    TCurrent current;
+    TLog log;
+    RandomSource random{1};
+    LogRecorder recorder(log, current, root);
+    TProcess process(
+        {items, files_, folders_, current, run, log, false, random, recorder, nullptr, threads});
+    process.Execute();
+    return {
+        recorder.lines,
+        {run.FISuccess, run.FIFailed, run.FIExclude, run.FOSuccess, run.FOFailed, run.FOExclude}};
+  }
+
+  testing::ScopedTimeZone zone_{"UTC"};
+  stampwise::testing::TempDir dir_;
+  TFile files_;
+  TFolder folders_;
+};
+
+TEST_F(ReadAheadTest, ManyThreadsLogAndCountWhatOneDoes) {
+  const Outcome one = Run("one", 1);
+  const Outcome many = Run("many", 16);
+  EXPECT_EQ(many.lines, one.lines);
+  EXPECT_EQ(many.counts, one.counts);
+  const std::uint32_t twins = kFolders * ((kFilesPerFolder - 4 + kLinkEvery - 1) / kLinkEvery);
+  const std::uint32_t files = kFolders * kFilesPerFolder + twins;
+  EXPECT_EQ(one.counts, (std::vector<std::uint32_t>{files, 0, 0, kFolders + 1, 0, 0}));
+  // The second link of a file is read after the first one's write: both hours show.
+  const auto twin = testing::Entry(dir_ / "many" / "folder_0" / "twin_004.txt");
+  EXPECT_EQ(twin.modified, testing::FileTimeOfUnix(kBase + 4 * 7 + 2 * kHour));
+}
+
+}  // namespace
+}  // namespace stampwise
