@@ -77,8 +77,10 @@ change() {
   setfattr -x user.origin "$tree/docs/report.txt"
   for step in attributes restamp; do
     local -n settings=$step
-    # A file per thread: a call another thread interrupts would be split in two lines.
-    strace -ff -qq -o "$work/$side.$step.trace" "$run" "${settings[@]}" "$tree" |
+    # A file per thread: a call another thread interrupts would be split in two lines. Reads
+    # made ahead (on the share only, as its requests are slow) would order the calls by timing:
+    # each side reads each item in its turn.
+    STAMPWISE_THREADS=1 strace -ff -qq -o "$work/$side.$step.trace" "$run" "${settings[@]}" "$tree" |
       sed -E "s#$tree#TREE#g; s/^(Processing (started|ended):).*/\1/" >"$work/$side.$step.log" || true
     failures "$work/$side.$step.trace".* >"$work/$side.$step.failures"
   done

@@ -46,7 +46,8 @@ void TProcess::Execute() {
   run.Initialze(context_.Files, context_.Folders, context_.IsNTFS);
   track_written_files_ = RedatesFolderFromFiles(context_.Folders);
   const std::size_t threads = context_.ReadThreads > 0 ? context_.ReadThreads : ReadThreads();
-  pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread);
+  pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread,
+                context_.ReadAheadAlways || ReadAheadAlways());
   written_.emplace(pool_->Window());
   // The walk holds one folder open per level of the tree.
   platform::RaiseOpenFileLimit();

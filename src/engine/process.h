@@ -48,6 +48,8 @@ struct ProcessContext {
   ItemRecorder* Recorder = nullptr;  // a real run's record
   // Threads that read snapshots ahead; 0: ReadThreads() (STAMPWISE_THREADS or the default).
   std::size_t ReadThreads = 0;
+  // Read ahead however quick the reads are (else STAMPWISE_READ_AHEAD decides, or their speed).
+  bool ReadAheadAlways = false;
 };
 
 class TProcess {

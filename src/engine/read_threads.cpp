@@ -19,4 +19,9 @@ std::size_t ReadThreads() {
   return threads;
 }
 
+bool ReadAheadAlways() {
+  const char* value = std::getenv("STAMPWISE_READ_AHEAD");
+  return value != nullptr && std::string_view(value) == "always";
+}
+
 }  // namespace stampwise

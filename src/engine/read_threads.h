@@ -10,6 +10,9 @@ namespace stampwise {
 inline constexpr std::size_t kDefaultReadThreads = 16;
 inline constexpr std::size_t kMaxReadThreads = 256;
 [[nodiscard]] std::size_t ReadThreads();
+// Whether STAMPWISE_READ_AHEAD is "always": the threads read ahead however quick the reads are
+// (by default only while they are slow, as on a share).
+[[nodiscard]] bool ReadAheadAlways();
 
 // Reads done or in flight ahead of the one processed, per thread: the window stays small and
 // fixed, however large the folder.

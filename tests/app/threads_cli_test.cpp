@@ -107,10 +107,11 @@ class ThreadsCliTest : public CliTest {
     MakeTree(tree);
     const fs::path reports = dir_ / copy / "reports";
     fs::create_directory(reports);
-    const Outcome outcome = Run({"-r", "-v", "--case", "lower", "--modified", "+1h", "--archive",
-                                 "--exclude", "*.skip", "--set", "Folder Settings\\ModifiedList=17",
-                                 "--report", reports.string(), (fs::path(copy) / "tree").string()},
-                                "STAMPWISE_THREADS=" + std::to_string(threads));
+    const Outcome outcome =
+        Run({"-r", "-v", "--case", "lower", "--modified", "+1h", "--archive", "--exclude", "*.skip",
+             "--set", "Folder Settings\\ModifiedList=17", "--report", reports.string(),
+             (fs::path(copy) / "tree").string()},
+            "STAMPWISE_THREADS=" + std::to_string(threads) + " STAMPWISE_READ_AHEAD=always");
     // The two copies differ only by their folder's name.
     const auto same = [&](const std::string& text) {
       return WithoutRunTimes(

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 namespace stampwise {
@@ -36,14 +38,14 @@ void ReadAll(ReadAheadPool& pool) {
 
 TEST(ReadAheadPool, ReadsEachOnceInTheWindowWithAnyNumberOfThreads) {
   for (const std::size_t threads : {0, 1, 3, 16}) {
-    ReadAheadPool pool(threads, kWindow);
+    ReadAheadPool pool(threads, kWindow, true);
     ReadAll(pool);
     ReadAll(pool);
   }
 }
 
 TEST(ReadAheadPool, FinishedEarlyStartsNoMoreAndTheNextSequenceRuns) {
-  ReadAheadPool pool(4, kWindow);
+  ReadAheadPool pool(4, kWindow, true);
   std::atomic<std::size_t> made{0};
   pool.Start(kCount, [&](std::size_t) { made.fetch_add(1); });
   pool.Await(0);
@@ -52,6 +54,20 @@ TEST(ReadAheadPool, FinishedEarlyStartsNoMoreAndTheNextSequenceRuns) {
   EXPECT_LE(after_finish, kWindow);
   ReadAll(pool);
   EXPECT_EQ(made.load(), after_finish);
+}
+
+TEST(ReadAheadPool, SlowReadsAreMadeAheadByItsThreads) {
+  ReadAheadPool pool(4, kWindow);
+  constexpr std::size_t kSlowReads = 200;
+  const std::thread::id own = std::this_thread::get_id();
+  std::atomic<std::size_t> elsewhere{0};
+  pool.Start(kSlowReads, [&](std::size_t) {
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    if (std::this_thread::get_id() != own) elsewhere.fetch_add(1);
+  });
+  for (std::size_t i = 0; i < kSlowReads; ++i) pool.Await(i);
+  pool.Finish();
+  EXPECT_GT(elsewhere.load(), kSlowReads / 2);
 }
 
 }  // namespace

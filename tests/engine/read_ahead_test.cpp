@@ -108,8 +108,8 @@ class ReadAheadTest : public ::testing::Test {
     TLog log;
     RandomSource random{1};
     LogRecorder recorder(log, current, root);
-    TProcess process(
-        {items, files_, folders_, current, run, log, false, random, recorder, nullptr, threads});
+    TProcess process({items, files_, folders_, current, run, log, false, random, recorder, nullptr,
+                      threads, true});
     process.Execute();
     return {
         recorder.lines,
