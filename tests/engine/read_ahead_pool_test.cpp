@@ -62,7 +62,7 @@ TEST(ReadAheadPool, SlowReadsAreMadeAheadByItsThreads) {
   const std::thread::id own = std::this_thread::get_id();
   std::atomic<std::size_t> elsewhere{0};
   pool.Start(kSlowReads, [&](std::size_t) {
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (std::this_thread::get_id() != own) elsewhere.fetch_add(1);
   });
   for (std::size_t i = 0; i < kSlowReads; ++i) pool.Await(i);

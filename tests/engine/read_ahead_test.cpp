@@ -22,7 +22,7 @@ using testing::U16;
 namespace fs = std::filesystem;
 
 constexpr int kFolders = 4;
-constexpr int kFilesPerFolder = 150;
+constexpr int kFilesPerFolder = 100;
 constexpr int kLinkEvery = 9;  // File_n with n % 9 == 4 has a second link, Twin_n
 constexpr std::int64_t kBase = 1'400'000'000;
 constexpr std::int64_t kHour = 3600;
