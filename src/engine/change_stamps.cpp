@@ -2,11 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "engine/date_arithmetic.h"
+#include "engine/date_shape.h"
+#include "engine/file_name_date.h"
+#include "engine/name_date_pattern.h"
 #include "engine/run_state.h"
 #include "model/choice_lists.h"
+#include "platform/paths.h"
 
 namespace stampwise {
 
@@ -34,7 +39,11 @@ struct StampSettings {
   TDateTime random_lower = 0;
   TDateTime random_upper = 0;
   bool strict = false;
+  std::optional<NameDatePattern> date_pattern;
 
+  [[nodiscard]] bool TakesNameDate(std::size_t stamp) const {
+    return rows[stamp].Toggle && rows[stamp].List == CodeOf(DateSource::NameDate);
+  }
   [[nodiscard]] bool IsRandom(std::size_t stamp) const {
     return date_time && rows[stamp].Toggle && rows[stamp].List == CodeOf(DateSource::Randomize);
   }
@@ -64,10 +73,20 @@ StampSettings StampSettingsOf(const Settings& s) {
   result.random_lower = CombineDayAndTime(s.RandomDateMin, s.RandomTimeMin);
   result.random_upper = CombineDayAndTime(s.RandomDateMax, s.RandomTimeMax);
   result.strict = s.RandomStrict;
+  const bool takes_name_date = result.TakesNameDate(kCreated) || result.TakesNameDate(kModified) ||
+                               result.TakesNameDate(kAccessed) || result.TakesNameDate(kPhoto);
+  if (takes_name_date && !s.DatePattern.empty()) {
+    // The front ends refuse a malformed pattern before a run; here it leaves the layouts alone.
+    try {
+      result.date_pattern.emplace(s.DatePattern);
+    } catch (const EInvalidDatePattern&) {
+      result.date_pattern.reset();
+    }
+  }
   return result;
 }
 
-enum class SourceKind { None, Entered, Item, Offset, Random, Newest, Oldest };
+enum class SourceKind { None, Entered, Item, Offset, Random, Newest, Oldest, Name };
 
 struct Source {
   SourceKind kind = SourceKind::None;
@@ -82,6 +101,7 @@ Source SourceOfCode(std::int32_t code, bool is_file) {
   const auto source = static_cast<DateSource>(code);
   if (source == Offset) return {SourceKind::Offset};
   if (source == Randomize) return {SourceKind::Random};
+  if (source == NameDate) return {SourceKind::Name};
   if (is_file) {
     switch (source) {
       case FileTabCreated: return entered(kCreated);
@@ -156,8 +176,21 @@ TDateTime Tracked(const TRun& run, bool newest, std::size_t stamp) {
   return DropMilliseconds(values[stamp]);
 }
 
+// The date in the item's name as it stands on disk, read only when a row takes it.
+std::optional<FileNameDate> NameDateOf(TCurrent& item, const StampSettings& settings,
+                                       std::size_t count) {
+  bool asked = false;
+  for (std::size_t stamp = 0; stamp < count; ++stamp)
+    asked = asked || settings.TakesNameDate(stamp);
+  if (!asked) return std::nullopt;
+  const NameDatePattern* pattern = settings.date_pattern ? &*settings.date_pattern : nullptr;
+  std::optional<FileNameDate> date = DateFromFileName(platform::NamePart(item.NameAsRead), pattern);
+  item.NameHoldsNoDate = !date;
+  return date;
+}
+
 void ApplyListSources(ItemStamps& stamps, const StampSettings& settings, std::size_t count,
-                      const TRun* run) {
+                      const TRun* run, const std::optional<FileNameDate>& name_date) {
   for (std::size_t stamp = 0; stamp < count; ++stamp) {
     const TStampRow& row = settings.rows[stamp];
     if (!row.Toggle) continue;
@@ -181,6 +214,13 @@ void ApplyListSources(ItemStamps& stamps, const StampSettings& settings, std::si
         if (run == nullptr || stamps.item().IsDirLink || !run->ONDTChanged) break;
         stamps[stamp] = Tracked(*run, source.kind == SourceKind::Newest, stamp);
         break;
+      case SourceKind::Name: {
+        if (!name_date) break;
+        const std::optional<TDateTime> moment = name_date->LocalWithTimeOf(stamps[stamp]);
+        if (!moment) break;
+        stamps[stamp] = MaskDateTime(stamps[stamp], *moment, true, true, settings.mask);
+        break;
+      }
       case SourceKind::Random:
       case SourceKind::None: break;
     }
@@ -219,7 +259,8 @@ void Change(TCurrent& item, const StampSettings& settings, const TRun* run, Rand
   ItemStamps stamps(item);
   const std::size_t count = StampCount(settings, item);
   ApplyEnteredValues(stamps, settings, count);
-  ApplyListSources(stamps, settings, count, run);
+  const std::optional<FileNameDate> name_date = NameDateOf(item, settings, count);
+  ApplyListSources(stamps, settings, count, run, name_date);
   ApplyRandomDraws(stamps, settings, count, random);
 }
 

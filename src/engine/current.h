@@ -42,6 +42,8 @@ struct TCurrent {
   bool IsDirLink = false;
   // A link (a file link or a folder link), changed itself and never read through.
   bool IsLink = false;
+  // A row takes the date in the name and the name holds none: that row left the stamp alone.
+  bool NameHoldsNoDate = false;
 
   // Where the item is: the open folder that lists it, and its identity as read there. Every
   // write reaches the item through them, never through its path.

@@ -45,6 +45,18 @@ char16_t AsciiLowerChar(char16_t c) {
   return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
+// A lower-case letter that spells no time field belongs to a word, and so does a field run it
+// touches: "Summer", "Session". Capitals and h, m, s stay free to stand beside fields, as in
+// "YYYYMMDDThhmmss".
+bool IsWordLetter(char16_t c) {
+  return c >= u'a' && c <= u'z' && c != u'h' && c != u'm' && c != u's';
+}
+
+bool TouchesWord(std::u16string_view text, std::size_t position, std::size_t run) {
+  return (position > 0 && IsWordLetter(text[position - 1])) ||
+         (position + run < text.size() && IsWordLetter(text[position + run]));
+}
+
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Each time field needs the next larger one, so that a reading never skips a unit.
@@ -88,8 +100,10 @@ Shape ParseShape(std::u16string_view text, ShapeNotation notation) {
     const std::size_t run_end = text.find_first_not_of(c, position);
     const std::size_t run =
         (run_end == std::u16string_view::npos ? text.size() : run_end) - position;
-    // A single field letter is a letter of a word; a longer run is meant as a field.
-    if (!field || run == 1) {
+    // A single field letter is a letter of a word; a longer run is meant as a field unless it
+    // stands inside a word of a user's pattern.
+    if (!field || run == 1 ||
+        (notation == ShapeNotation::kUserPattern && TouchesWord(text, position, run))) {
       shape.push_back({ShapeElement::Kind::kLiteral, AsciiLowerChar(c)});
       ++position;
       continue;

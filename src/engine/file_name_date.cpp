@@ -6,6 +6,7 @@
 #include "engine/date_arithmetic.h"
 #include "engine/date_shape.h"
 #include "engine/name_date_pattern.h"
+#include "engine/stamp_conversion.h"
 
 namespace stampwise {
 
@@ -101,6 +102,12 @@ TDateTime FileNameDate::WithTimeOf(TDateTime current) const {
   moment.second = time->second;
   moment.millisecond = time->millisecond.value_or(0);
   return *EncodeDateTime(moment);
+}
+
+std::optional<TDateTime> FileNameDate::LocalWithTimeOf(TDateTime current) const {
+  const TDateTime moment = WithTimeOf(current);
+  if (!utc) return moment;
+  return UTCDayCountToLocalDT(moment);
 }
 
 std::optional<FileNameDate> DateFromFileName(std::u16string_view name,

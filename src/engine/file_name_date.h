@@ -30,6 +30,8 @@ struct FileNameDate {
   // The moment of the name, in UTC when utc is set; where the name holds only a date, with the
   // hours, minutes and seconds of current.
   [[nodiscard]] TDateTime WithTimeOf(TDateTime current) const;
+  // The same in local time, as the stamps are; nothing when the zone rules cannot convert it.
+  [[nodiscard]] std::optional<TDateTime> LocalWithTimeOf(TDateTime current) const;
 };
 
 // The date in an item's own name (the last component of its path, extension included, as it

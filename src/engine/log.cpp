@@ -32,6 +32,7 @@ TLogValues ValuesOf(const TCurrent& current) {
 void TLog::Initialize(const std::u16string& P_FullName) {
   Success = false;
   Failure.clear();
+  NameHoldsNoDate = false;
   FullName = P_FullName;
 }
 
@@ -43,6 +44,7 @@ void TLog::AddOldInfo(const TCurrent& current, const TFile& files, const TFolder
 void TLog::AddNewInfo(const TCurrent& current, const TFile& files, const TFolder& folders) {
   FillLogData(New, current, files, folders);
   NewValues = ValuesOf(current);
+  NameHoldsNoDate = current.NameHoldsNoDate;
 }
 
 }  // namespace stampwise

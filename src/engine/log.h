@@ -37,6 +37,8 @@ struct TLog {
   TLogData New;
   TLogValues OldValues;
   TLogValues NewValues;
+  // A row was to take the date in the item's name, and the name holds none.
+  bool NameHoldsNoDate = false;
 
   void Initialize(const std::u16string& P_FullName);
   void AddOldInfo(const TCurrent& current, const TFile& files, const TFolder& folders);

@@ -1,7 +1,8 @@
 #pragma once
 // A user's pattern for the date in file names: YYYY, MM, DD, hh, mm, ss stand for their digits,
 // "*" for any run of characters, every other character for itself (the letters a to z also for
-// their capitals). A single field letter is a plain letter ("Summer" holds mm, though).
+// their capitals). A single field letter is a plain letter, and so is a run inside a word
+// ("Summer", "Session").
 #include <optional>
 #include <span>
 #include <string_view>

@@ -23,6 +23,13 @@ std::optional<TDateTime> UTCToLocalDT(platform::FileTime time) {
   return EncodeDateTime(*local);
 }
 
+std::optional<TDateTime> UTCDayCountToLocalDT(TDateTime utc) {
+  constexpr std::int64_t kTicksPerMillisecond = 10'000;
+  const std::int64_t since = ToMilliseconds(utc) - ToMilliseconds(*EncodeDate(1601, 1, 1));
+  if (since < 0) return std::nullopt;
+  return UTCToLocalDT(static_cast<platform::FileTime>(since) * kTicksPerMillisecond);
+}
+
 bool IsNTFSVolume(const std::u16string& drive) {
   return platform::FileSystemName(drive) == u"NTFS";
 }

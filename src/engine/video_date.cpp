@@ -10,16 +10,10 @@ constexpr std::int64_t kMillisecondsPerMinute = 60'000;
 
 std::int64_t FileTimeEpoch() { return ToMilliseconds(*EncodeDate(1601, 1, 1)); }
 
-std::optional<TDateTime> UtcToLocal(TDateTime utc) {
-  const std::int64_t since = ToMilliseconds(utc) - FileTimeEpoch();
-  if (since < 0) return std::nullopt;
-  return UTCToLocalDT(static_cast<platform::FileTime>(since) * kTicksPerMillisecond);
-}
-
 std::optional<TDateTime> CreationKeyDate(const TIsoDateText& text) {
   const auto wall = EncodeDateTime(text.Wall);
   if (!wall || !text.UtcOffsetMinutes) return wall;
-  return UtcToLocal(
+  return UTCDayCountToLocalDT(
       FromMilliseconds(ToMilliseconds(*wall) - *text.UtcOffsetMinutes * kMillisecondsPerMinute));
 }
 
@@ -29,7 +23,7 @@ std::optional<TDateTime> VideoPhotoDate(const TVideoDates& dates) {
   if (const TQuickTimeDateText* key = dates.CreationDate()) return CreationKeyDate(*key->Parsed);
   const TMovieHeaderTimes* header = dates.MovieHeader();
   if (!header || header->Created == 0) return std::nullopt;
-  return UtcToLocal(MovieTimeToUtc(header->Created));
+  return UTCDayCountToLocalDT(MovieTimeToUtc(header->Created));
 }
 
 std::optional<TVideoDate> VideoDateOf(TDateTime local) {

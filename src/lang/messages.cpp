@@ -9,7 +9,7 @@ namespace stampwise {
 
 namespace {
 
-constexpr std::array<MessageDefault, 95> kCatalog = {{
+constexpr std::array<MessageDefault, 96> kCatalog = {{
     {u"MSG_GLNoChanges", u"No changes"},
     {u"MSG_FICreatedGUI", u"Created value from File tab"},
     {u"MSG_FIModifiedGUI", u"Modified value from File tab"},
@@ -19,6 +19,7 @@ constexpr std::array<MessageDefault, 95> kCatalog = {{
     {u"MSG_FIModifiedFile", u"Modified date and time from file"},
     {u"MSG_FIAccessedFile", u"Accessed date and time from file"},
     {u"MSG_FIPhotoFile", u"Picture date and time from JPEG"},
+    {u"MSG_GLNameDateGUI", u"Date and time from the file name"},
     {u"MSG_GLOffsetGUI", u"Add/Subtract offset values"},
     {u"MSG_GLRandomizeGUI", u"Randomize date and time"},
     {u"MSG_FOCreatedGUI", u"Created value from Folder tab"},

@@ -27,6 +27,7 @@ constexpr ChoiceSource<DateSource> kFileDateSources[] = {
     {DateSource::JpegPhoto, u"MSG_FIPhotoFile"},
     {DateSource::Offset, u"MSG_GLOffsetGUI"},
     {DateSource::Randomize, u"MSG_GLRandomizeGUI"},
+    {DateSource::NameDate, u"MSG_GLNameDateGUI"},
 };
 
 constexpr ChoiceSource<DateSource> kFolderDateSources[] = {
@@ -41,6 +42,7 @@ constexpr ChoiceSource<DateSource> kFolderDateSources[] = {
     {DateSource::Randomize, u"MSG_GLRandomizeGUI"},
     {DateSource::NewestFile, u"MSG_FONewestFile"},
     {DateSource::OldestFile, u"MSG_FOOldestFile"},
+    {DateSource::NameDate, u"MSG_GLNameDateGUI"},
 };
 
 constexpr ChoiceSource<NameCase> kFileNameCases[] = {

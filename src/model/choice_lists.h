@@ -10,8 +10,8 @@ namespace stampwise {
 
 // The codes of the lists' entries, as the records and the store hold them.
 
-// Where a time-stamp row takes its value from. The file list offers 0 to 8, 15 and 16; the
-// folder list 0, 9 to 18.
+// Where a time-stamp row takes its value from. The file list offers 0 to 8, 15, 16 and 19; the
+// folder list 0, 9 to 19.
 enum class DateSource : std::int32_t {
   NoChanges = 0,
   FileTabCreated = 1,  // "Created value from File tab", likewise the next three
@@ -32,6 +32,7 @@ enum class DateSource : std::int32_t {
   Randomize = 16,
   NewestFile = 17,
   OldestFile = 18,
+  NameDate = 19,  // "Date and time from the file name", in both lists
 };
 
 // The letter case of names; the folder list offers the whole-name entries 0, 30, 33 and 36.

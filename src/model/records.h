@@ -110,6 +110,8 @@ struct TFile {
   bool MaskHour = true;
   bool MaskMinute = true;
   bool MaskSecond = true;
+  // The user's pattern of the date in names; empty for the built-in layouts alone.
+  std::u16string DatePattern;
   TFileFilter Filter;
 
   bool operator==(const TFile&) const = default;
@@ -135,6 +137,8 @@ struct TFolder {
   bool MaskHour = true;
   bool MaskMinute = true;
   bool MaskSecond = true;
+  // The user's pattern of the date in names; empty for the built-in layouts alone.
+  std::u16string DatePattern;
   TDateTime RandomDateMin = DefaultMinDate;
   TDateTime RandomDateMax = DefaultMaxDate();
   TDateTime RandomTimeMin = DefaultMinDate;

@@ -10,7 +10,7 @@ namespace {
 
 using enum CodeList;
 
-constexpr std::array<StoredValue<TFile>, 52> kFileValues = {{
+constexpr std::array<StoredValue<TFile>, 53> kFileValues = {{
     {u"ReadOnly", &TFile::readonly},
     {u"Hidden", &TFile::Hidden},
     {u"Archive", &TFile::Archive},
@@ -63,6 +63,7 @@ constexpr std::array<StoredValue<TFile>, 52> kFileValues = {{
     {u"OffsetHour", &TFile::OffsetHour},
     {u"OffsetMinute", &TFile::OffsetMinute},
     {u"OffsetSecond", &TFile::OffsetSecond},
+    {u"NameDatePattern", &TFile::DatePattern},
 }};
 
 // "!NameInclude" and "!NameGroup" are flags stored as the integers 0 and 1, like every flag.
@@ -90,7 +91,7 @@ constexpr std::array<StoredValue<TFileFilter>, 21> kFileFilterValues = {{
     {u"!NameGroup", &TFileFilter::NameGroup},
 }};
 
-constexpr std::array<StoredValue<TFolder>, 49> kFolderValues = {{
+constexpr std::array<StoredValue<TFolder>, 50> kFolderValues = {{
     {u"ReadOnly", &TFolder::readonly},
     {u"Hidden", &TFolder::Hidden},
     {u"Archive", &TFolder::Archive},
@@ -140,6 +141,7 @@ constexpr std::array<StoredValue<TFolder>, 49> kFolderValues = {{
     {u"LimitTimeMin", &TFolder::LimitTimeMin},
     {u"LimitTimeMax", &TFolder::LimitTimeMax},
     {u"SubDir", &TFolder::SubDir},
+    {u"NameDatePattern", &TFolder::DatePattern},
 }};
 
 constexpr std::array<StoredValue<TFolderFilter>, 15> kFolderFilterValues = {{

@@ -46,4 +46,10 @@ inline void MakeJpeg(const std::filesystem::path& path, const std::string& tag_a
   std::filesystem::rename(made, path);
 }
 
+// The value exiv2 reads for key, empty when the tag is missing.
+inline std::string ExifValue(const std::filesystem::path& path, const char* key) {
+  return Capture("exiv2 -q -g " + std::string(key) + " -Pv " + Quoted(path.string()) +
+                 " 2>/dev/null");
+}
+
 }  // namespace stampwise::testing

@@ -22,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Capture;
 using testing::Contents;
+using testing::ExifValue;
 using testing::Installed;
 using testing::MakeJpeg;
 using testing::Outcome;
@@ -38,12 +39,6 @@ constexpr const char* kAllDates =
 // 2010-10-10 10:10:10 and 2009-09-09 09:09:09 UTC.
 constexpr long long kEnteredModified = 1286705410;
 constexpr long long kEnteredAccessed = 1252487349;
-
-// The value exiv2 reads for key, empty when the tag is missing.
-std::string ExifValue(const fs::path& path, const char* key) {
-  return Capture("exiv2 -q -g " + std::string(key) + " -Pv " + Quoted(path.string()) +
-                 " 2>/dev/null");
-}
 
 // The entropy-coded image: from the start-of-scan marker to the end of the file.
 std::string ImageData(const fs::path& path) {

@@ -101,6 +101,10 @@ TEST(DateFromFileName, UserPatternMatchesTheWholeNameBeforeTheLayouts) {
       {"*-YYYYMMDD-*-hhmm", "x-20210704-y-20210705-z-0915", "2021-07-04 09:15:00"},
       // Years outside those of the layouts, as old scans carry.
       {"YYYY-MM-DD*", "1965-07-04 Wedding.jpg", "1965-07-04"},
+      // Field letters inside a word are the word's; capitals beside a field leave it one.
+      {"Summer YYYY-MM-DD*", "summer 2021-07-04 beach.jpg", "2021-07-04"},
+      {"Session DD.MM.YYYY*", "Session 04.07.2021.wav", "2021-07-04"},
+      {"YYYYMMDDThhmmss*", "20210704T091500.jpg", "2021-07-04 09:15:00"},
       // Where the pattern fails, the layouts still read the name.
       {"DD.MM.YYYY*", "IMG_20210704_091500.jpg", "2021-07-04 09:15:00"},
       {"DD.MM.YYYY*", "31.02.2021.jpg", kNone},
@@ -140,7 +144,7 @@ TEST(NameDatePattern, RefusesAMalformedPatternWithTheReason) {
       {"YYYY-MMM-DD", "\"MMM\" is no field"},
       {"YYYY-MM-DD mm", "mm needs hh"},
       {"YYYY-MM-DD hh ss", "ss needs mm"},
-      {"Summer YYYY-MM-DD", "mm needs hh"},
+      {"Hmm YYYY-MM-DD", "mm needs hh"},
   };
   for (const Case& c : cases) {
     try {

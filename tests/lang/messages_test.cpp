@@ -26,7 +26,8 @@ TEST_F(Messages, CatalogHoldsEveryKeyOnce) {
                 entry.key.starts_with(u"MSG_FO"));
     EXPECT_TRUE(keys.insert(entry.key).second);
   }
-  EXPECT_EQ(keys.size(), 95u);  // the 94 of the original program and MSG_GLCreatedKeptHint
+  // the 94 of the original program, MSG_GLCreatedKeptHint and MSG_GLNameDateGUI
+  EXPECT_EQ(keys.size(), 96u);
 }
 
 TEST_F(Messages, WithoutFileEveryKeyGivesItsDefault) {

@@ -34,9 +34,9 @@ class ChoiceListsTest : public ::testing::Test {
 TEST_F(ChoiceListsTest, CodesInListOrder) {
   const ChoiceLists& lists = Choices();
   EXPECT_EQ(Codes(lists.FileDateSourceList),
-            (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16}));
+            (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 19}));
   EXPECT_EQ(Codes(lists.FolderDateSourceList),
-            (std::vector<std::int32_t>{0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}));
+            (std::vector<std::int32_t>{0, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
   EXPECT_EQ(Codes(lists.FileNameCaseList),
             (std::vector<std::int32_t>{0, 30, 31, 32, 33, 34, 35, 36, 37, 38}));
   EXPECT_EQ(Codes(lists.FolderNameCaseList), (std::vector<std::int32_t>{0, 30, 33, 36}));
@@ -54,14 +54,16 @@ TEST_F(ChoiceListsTest, EnglishTextsWithoutLanguageFile) {
                 u"Accessed value from File tab", u"Picture value from Photo tab",
                 u"Created date and time from file", u"Modified date and time from file",
                 u"Accessed date and time from file", u"Picture date and time from JPEG",
-                u"Add/Subtract offset values", u"Randomize date and time"}));
-  EXPECT_EQ(Texts(lists.FolderDateSourceList),
-            (std::vector<std::u16string>{
-                u"No changes", u"Created value from Folder tab", u"Modified value from Folder tab",
-                u"Accessed value from Folder tab", u"Created date and time from folder",
-                u"Modified date and time from folder", u"Accessed date and time from folder",
                 u"Add/Subtract offset values", u"Randomize date and time",
-                u"Redate with newest file", u"Redate with oldest file"}));
+                u"Date and time from the file name"}));
+  EXPECT_EQ(
+      Texts(lists.FolderDateSourceList),
+      (std::vector<std::u16string>{
+          u"No changes", u"Created value from Folder tab", u"Modified value from Folder tab",
+          u"Accessed value from Folder tab", u"Created date and time from folder",
+          u"Modified date and time from folder", u"Accessed date and time from folder",
+          u"Add/Subtract offset values", u"Randomize date and time", u"Redate with newest file",
+          u"Redate with oldest file", u"Date and time from the file name"}));
   EXPECT_EQ(Texts(lists.FileNameCaseList),
             (std::vector<std::u16string>{u"No changes", u"Name UPPERCASE", u"Extension UPPERCASE",
                                          u"Name and extension UPPERCASE", u"Name LOWERCASE",

@@ -76,40 +76,51 @@ TEST_F(Persistence, NoStoredSettingsKeepEveryDefault) {
 
 TEST_F(Persistence, FirstCloseWritesEveryValueInTableOrder) {
   WriteAllConfig(TSettings{}, TFolder{}, TFile{}, *Open());
-  EXPECT_EQ(
-      NamesIn(kFileKey),
-      (std::vector<std::u16string>{
-          u"ReadOnly",      u"Hidden",         u"Archive",       u"System",        u"Compress",
-          u"Index",         u"NameList",       u"DateTime",      u"CreatedValue",  u"CreatedTime",
-          u"CreatedDate",   u"CreatedToggle",  u"CreatedList",   u"ModifiedValue", u"ModifiedTime",
-          u"ModifiedDate",  u"ModifiedToggle", u"ModifiedList",  u"AccessedValue", u"AccessedTime",
-          u"AccessedDate",  u"AccessedToggle", u"AccessedList",  u"PhotoValue",    u"PhotoTime",
-          u"PhotoDate",     u"PhotoToggle",    u"PhotoList",     u"MaskDay",       u"MaskMonth",
-          u"MaskYear",      u"MaskHour",       u"MaskMinute",    u"MaskSecond",    u"RandomDateMin",
-          u"RandomDateMax", u"RandomTimeMin",  u"RandomTimeMax", u"RandomStrict",  u"OffsetYear",
-          u"OffsetMonth",   u"OffsetDay",      u"Limit",         u"LimitMinForce", u"LimitMaxForce",
-          u"LimitDateMin",  u"LimitDateMax",   u"LimitTimeMin",  u"LimitTimeMax",  u"OffsetHour",
-          u"OffsetMinute",  u"OffsetSecond",   u"!DT",           u"!DTList",       u"!DTDateMin",
-          u"!DTDateMax",    u"!DTTimeMin",     u"!DTTimeMax",    u"!Size",         u"!SizeList",
-          u"!SizeMin",      u"!SizeMax",       u"!UnitList",     u"!Attribute",    u"!ReadOnly",
-          u"!Archive",      u"!Hidden",        u"!System",       u"!Compress",     u"!Index",
-          u"!Name",         u"!NameInclude",   u"!NameGroup"}));
-  EXPECT_EQ(
-      NamesIn(kFolderKey),
-      (std::vector<std::u16string>{
-          u"ReadOnly",      u"Hidden",         u"Archive",       u"System",        u"Compress",
-          u"Index",         u"DateTime",       u"NameList",      u"CreatedValue",  u"CreatedTime",
-          u"CreatedDate",   u"CreatedToggle",  u"CreatedList",   u"ModifiedValue", u"ModifiedTime",
-          u"ModifiedDate",  u"ModifiedToggle", u"ModifiedList",  u"AccessedValue", u"AccessedTime",
-          u"AccessedDate",  u"AccessedToggle", u"AccessedList",  u"MaskDay",       u"MaskMonth",
-          u"MaskYear",      u"MaskHour",       u"MaskMinute",    u"MaskSecond",    u"RandomDateMin",
-          u"RandomDateMax", u"RandomTimeMin",  u"RandomTimeMax", u"RandomStrict",  u"Offset",
-          u"OffsetYear",    u"OffsetMonth",    u"OffsetDay",     u"OffsetHour",    u"OffsetMinute",
-          u"OffsetSecond",  u"Limit",          u"LimitMinForce", u"LimitMaxForce", u"LimitDateMin",
-          u"LimitDateMax",  u"LimitTimeMin",   u"LimitTimeMax",  u"SubDir",        u"!DT",
-          u"!DTList",       u"!DTDateMin",     u"!DTDateMax",    u"!DTTimeMin",    u"!DTTimeMax",
-          u"!Attribute",    u"!ReadOnly",      u"!Archive",      u"!Hidden",       u"!System",
-          u"!Compress",     u"!Index",         u"!Name",         u"!NameInclude"}));
+  EXPECT_EQ(NamesIn(kFileKey),
+            (std::vector<std::u16string>{u"ReadOnly",       u"Hidden",          u"Archive",
+                                         u"System",         u"Compress",        u"Index",
+                                         u"NameList",       u"DateTime",        u"CreatedValue",
+                                         u"CreatedTime",    u"CreatedDate",     u"CreatedToggle",
+                                         u"CreatedList",    u"ModifiedValue",   u"ModifiedTime",
+                                         u"ModifiedDate",   u"ModifiedToggle",  u"ModifiedList",
+                                         u"AccessedValue",  u"AccessedTime",    u"AccessedDate",
+                                         u"AccessedToggle", u"AccessedList",    u"PhotoValue",
+                                         u"PhotoTime",      u"PhotoDate",       u"PhotoToggle",
+                                         u"PhotoList",      u"MaskDay",         u"MaskMonth",
+                                         u"MaskYear",       u"MaskHour",        u"MaskMinute",
+                                         u"MaskSecond",     u"RandomDateMin",   u"RandomDateMax",
+                                         u"RandomTimeMin",  u"RandomTimeMax",   u"RandomStrict",
+                                         u"OffsetYear",     u"OffsetMonth",     u"OffsetDay",
+                                         u"Limit",          u"LimitMinForce",   u"LimitMaxForce",
+                                         u"LimitDateMin",   u"LimitDateMax",    u"LimitTimeMin",
+                                         u"LimitTimeMax",   u"OffsetHour",      u"OffsetMinute",
+                                         u"OffsetSecond",   u"NameDatePattern", u"!DT",
+                                         u"!DTList",        u"!DTDateMin",      u"!DTDateMax",
+                                         u"!DTTimeMin",     u"!DTTimeMax",      u"!Size",
+                                         u"!SizeList",      u"!SizeMin",        u"!SizeMax",
+                                         u"!UnitList",      u"!Attribute",      u"!ReadOnly",
+                                         u"!Archive",       u"!Hidden",         u"!System",
+                                         u"!Compress",      u"!Index",          u"!Name",
+                                         u"!NameInclude",   u"!NameGroup"}));
+  EXPECT_EQ(NamesIn(kFolderKey),
+            (std::vector<std::u16string>{
+                u"ReadOnly",       u"Hidden",          u"Archive",       u"System",
+                u"Compress",       u"Index",           u"DateTime",      u"NameList",
+                u"CreatedValue",   u"CreatedTime",     u"CreatedDate",   u"CreatedToggle",
+                u"CreatedList",    u"ModifiedValue",   u"ModifiedTime",  u"ModifiedDate",
+                u"ModifiedToggle", u"ModifiedList",    u"AccessedValue", u"AccessedTime",
+                u"AccessedDate",   u"AccessedToggle",  u"AccessedList",  u"MaskDay",
+                u"MaskMonth",      u"MaskYear",        u"MaskHour",      u"MaskMinute",
+                u"MaskSecond",     u"RandomDateMin",   u"RandomDateMax", u"RandomTimeMin",
+                u"RandomTimeMax",  u"RandomStrict",    u"Offset",        u"OffsetYear",
+                u"OffsetMonth",    u"OffsetDay",       u"OffsetHour",    u"OffsetMinute",
+                u"OffsetSecond",   u"Limit",           u"LimitMinForce", u"LimitMaxForce",
+                u"LimitDateMin",   u"LimitDateMax",    u"LimitTimeMin",  u"LimitTimeMax",
+                u"SubDir",         u"NameDatePattern", u"!DT",           u"!DTList",
+                u"!DTDateMin",     u"!DTDateMax",      u"!DTTimeMin",    u"!DTTimeMax",
+                u"!Attribute",     u"!ReadOnly",       u"!Archive",      u"!Hidden",
+                u"!System",        u"!Compress",       u"!Index",        u"!Name",
+                u"!NameInclude"}));
   EXPECT_EQ(NamesIn(kGlobalKey), (std::vector<std::u16string>{
                                      u"FileSave", u"FolderSave", u"OtherIcon", u"OtherCurrent",
                                      u"OtherSaved", u"OtherDetail", u"OtherReport", u"OtherConfirm",
@@ -254,6 +265,8 @@ TFile ChangedFiles() {
   ChangeCommonFields(f, {2, 3, 4});
   f.Photo = {.Date = true, .Time = true, .DT = 40004.5, .List = 5, .Toggle = true};
   f.NameList = 31;
+  f.Created.List = CodeOf(DateSource::NameDate);
+  f.DatePattern = u"Scan DD.MM.YYYY*";
   ChangeCommonFilterFields(f.Filter);
   f.Filter.Size = f.Filter.NameGroup = true;
   f.Filter.SizeMin = 7;
@@ -268,6 +281,7 @@ TFolder ChangedFolders() {
   ChangeCommonFields(f, {12, 17, 18});
   f.SubDir = f.Offset = true;
   f.NameList = 36;
+  f.DatePattern = u"YYYY-MM-DD *";
   ChangeCommonFilterFields(f.Filter);
   return f;
 }

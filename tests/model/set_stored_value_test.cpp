@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"IntegerTooLarge", u"File Settings\\OffsetYear=2147483648", "whole number"},
         RefusedCase{"UnsignedNegative", u"File Settings\\!SizeMin=-1", "0 or more"},
         RefusedCase{"CodeOfAnotherList", u"File Settings\\CreatedList=17",
-                    "0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16"},
+                    "0, 1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 19"},
         RefusedCase{"UnitCode", u"File Settings\\!UnitList=83", "80, 81, 82"},
         RefusedCase{"ImpossibleDate", u"File Settings\\CreatedValue=2023-02-29 00:00:00",
                     "YYYY-MM-DD"},

@@ -32,13 +32,13 @@ TEST_F(MainWindowTest, AdvancedListsOfferNeitherOwnNorOtherAdvancedEntries) {
     Codes modified;
   };
   const Case cases[] = {
-      {{"FI_CreatedToggle"}, {0, 2, 3, 4, 6, 7, 8, 15, 16}, {}},
+      {{"FI_CreatedToggle"}, {0, 2, 3, 4, 6, 7, 8, 15, 16, 19}, {}},
       {{"FI_CreatedToggle", "FI_ModifiedToggle"},
-       {0, 3, 4, 6, 7, 8, 15, 16},
-       {0, 3, 4, 5, 7, 8, 15, 16}},
+       {0, 3, 4, 6, 7, 8, 15, 16, 19},
+       {0, 3, 4, 5, 7, 8, 15, 16, 19}},
       {{"FI_CreatedToggle", "FI_ModifiedToggle", "FI_AccessedToggle", "FI_PhotoToggle"},
-       {0, 6, 7, 8, 15, 16},
-       {0, 5, 7, 8, 15, 16}},
+       {0, 6, 7, 8, 15, 16, 19},
+       {0, 5, 7, 8, 15, 16, 19}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, FolderListsKeepTheRedateEntries) {
   FillWithFileAndFolder();
   for (const char* toggle : {"FO_CreatedToggle", "FO_ModifiedToggle", "FO_AccessedToggle"})
     Click(toggle);
-  EXPECT_EQ(List("FO_ModifiedList").codes(), (Codes{0, 12, 14, 15, 16, 17, 18}));
+  EXPECT_EQ(List("FO_ModifiedList").codes(), (Codes{0, 12, 14, 15, 16, 17, 18, 19}));
 }
 
 TEST_F(MainWindowTest, ChoiceLostByTheRebuildBecomesNoChanges) {

@@ -107,6 +107,10 @@ void ConsoleObserver::ShowOutcome() {
     ClearProgress();
     targets_.out << *line << '\n';
   }
+  if (log_.NameHoldsNoDate) {
+    ClearProgress();
+    targets_.out << shown << "  no date in the name: the rows that take it are left as they are\n";
+  }
 }
 
 void ConsoleObserver::ShowProgress() {

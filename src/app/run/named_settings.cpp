@@ -30,11 +30,12 @@ struct StampSource {
   DateSource file_code;
   DateSource folder_code;
 };
-constexpr std::array<StampSource, 4> kStampSources = {{
+constexpr std::array<StampSource, 5> kStampSources = {{
     {"created", u"Created", DateSource::FileCreated, DateSource::FolderCreated},
     {"modified", u"Modified", DateSource::FileModified, DateSource::FolderModified},
     {"accessed", u"Accessed", DateSource::FileAccessed, DateSource::FolderAccessed},
     {"photo", u"Photo", DateSource::JpegPhoto, DateSource::NoChanges},
+    {"filename", u"", DateSource::NameDate, DateSource::NameDate},
 }};
 
 // A folder's name is one whole name: NoChanges where folders lack the case.
@@ -300,10 +301,11 @@ class AssignmentBuilder {
       if (!option.folder.empty()) Row(folder_, option.folder, pairs);
       return;
     }
-    throw UsageError(what + ": expected a date and time (2021-07-04 09:15:00, 2021-07-04 or " +
-                     "09:15), " + (option.file == u"Photo" ? "" : "photo, ") +
-                     "created, modified, accessed, or an offset such as +2h, -1d3h or +1y2mo " +
-                     "(units y, mo, d, h, m, s)");
+    throw UsageError(
+        what + ": expected a date and time (2021-07-04 09:15:00, 2021-07-04 or " + "09:15), " +
+        (option.file == u"Photo" ? "" : "photo, ") +
+        "created, modified, accessed, filename, or an offset such as +2h, -1d3h or +1y2mo " +
+        "(units y, mo, d, h, m, s)");
   }
 
   static void Row(GroupAssignments& group, std::u16string_view row,

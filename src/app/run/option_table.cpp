@@ -12,8 +12,10 @@ constexpr std::array kOptions = std::to_array<OptionSpec>({
     {"--modified", "", "VALUE", Stamp, u"Modified", u"Modified",
      "the modified stamp: a date and time (2021-07-04 09:15:00, or a date or a time alone "
      "for that part), 'photo' (the photo's date as the run finds it; folders are left "
-     "alone), 'created' or 'accessed' (that stamp of the item), or an offset such as +2h, "
-     "-1d3h or +1y2mo (units y, mo, d, h, m, s)",
+     "alone), 'created' or 'accessed' (that stamp of the item), 'filename' (the date and time "
+     "in the item's name, such as IMG_20210704_091500.jpg; a date alone keeps the stamp's "
+     "time; the setting NameDatePattern adds a pattern such as 'Scan YYYY-MM-DD*'), or an "
+     "offset such as +2h, -1d3h or +1y2mo (units y, mo, d, h, m, s)",
      "Named options start from the defaults (no filters, no sub-folders) and change only what "
      "they name:"},
     {"--created", "", "VALUE", Stamp, u"Created", u"Created", "the created stamp, as --modified"},
@@ -21,7 +23,7 @@ constexpr std::array kOptions = std::to_array<OptionSpec>({
      "the accessed stamp, as --modified"},
     {"--photo-date", "", "VALUE", Stamp, u"Photo", u"",
      "the date a photo or video was taken (the files --list-settings names): a date and time, "
-     "'created', 'modified' or 'accessed', "
+     "'created', 'modified', 'accessed', 'filename', "
      "or an offset"},
     {"--hidden", "", "", Setting, u"Hidden=1", u"Hidden=1", "set the hidden attribute"},
     {"--no-hidden", "", "", Setting, u"Hidden=0", u"Hidden=0", "clear it"},

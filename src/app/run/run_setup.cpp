@@ -5,6 +5,8 @@
 #include "app/run/named_settings.h"
 #include "app/run/selection_input.h"
 #include "app/run/settings_source.h"
+#include "engine/date_shape.h"
+#include "engine/name_date_pattern.h"
 #include "lang/language_choice.h"
 #include "lang/messages.h"
 #include "model/choice_lists.h"
@@ -45,6 +47,16 @@ void ApplySettings(TData& data, const RunOptions& options) {
   for (const std::string& assignment : options.overrides) ApplyOverride(data, assignment);
 }
 
+// A malformed pattern would leave the names to the built-in layouts alone: refused before the run.
+void CheckDatePattern(const std::u16string& text, const char* group) {
+  if (text.empty()) return;
+  try {
+    const NameDatePattern pattern(text);
+  } catch (const EInvalidDatePattern& error) {
+    throw UsageError(std::string(group) + "\\NameDatePattern: " + error.what());
+  }
+}
+
 }  // namespace
 
 TData& PrepareSettings(const RunOptions& options) {
@@ -63,6 +75,8 @@ TData& PrepareRun(const RunOptions& options) {
   TData& data = StartModules();
   const std::u16string selection = SelectionText(options);
   ApplySettings(data, options);
+  CheckDatePattern(data.Files.DatePattern, "File Settings");
+  CheckDatePattern(data.Folders.DatePattern, "Folder Settings");
 
   // The settings run as they stand: unlike the window, which shows the selection's own
   // attributes and stamps for the user to edit, a console run takes nothing from the items.
