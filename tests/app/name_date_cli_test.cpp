@@ -44,7 +44,7 @@ TEST_F(NameDateCliTest, EachItemTakesTheModifiedStampFromItsOwnName) {
     const char* name;
     time_t expected;
   } cases[] = {
-      {"IMG_20210704_091500.jpg", 1625382900},  // 2021-07-04 09:15:00 in Berlin
+      {"IMG_20210704_091500.jpg", 1625382900},     // 2021-07-04 09:15:00 in Berlin
       {"PXL_20210704_091500123.jpg", 1625390100},  // 09:15:00 UTC is 11:15:00 there
       {"VID_20210704_091500.mp4", 1625382900},
       {"IMG-20210704-WA0001.jpg", 1625413530},  // the date alone keeps 17:45:30
@@ -83,9 +83,9 @@ TEST_F(NameDateCliTest, StoredPatternReadsNamesTheLayoutsDoNotKnow) {
     WriteFile(Tree() / name);
     SetModified(Tree() / name, kBefore);
   }
-  const Outcome outcome = Run({"--modified", "filename", "--set",
-                               "File Settings\\NameDatePattern=*DD.MM.YYYY.txt",
-                               "tree/Scan 04.07.2021.txt", "tree/Summer 05.07.2021.txt"});
+  const Outcome outcome =
+      Run({"--modified", "filename", "--set", "File Settings\\NameDatePattern=*DD.MM.YYYY.txt",
+           "tree/Scan 04.07.2021.txt", "tree/Summer 05.07.2021.txt"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(ModifiedOf(Tree() / "Scan 04.07.2021.txt"), 1625413530);
   EXPECT_EQ(ModifiedOf(Tree() / "Summer 05.07.2021.txt"), 1625413530 + 86400);
@@ -94,9 +94,9 @@ TEST_F(NameDateCliTest, StoredPatternReadsNamesTheLayoutsDoNotKnow) {
 TEST_F(NameDateCliTest, MalformedPatternIsRefusedBeforeAnyWrite) {
   WriteFile(Tree() / "IMG_20210704_091500.jpg");
   SetModified(Tree() / "IMG_20210704_091500.jpg", kBefore);
-  const Outcome outcome = Run({"--modified", "filename", "--set",
-                               "Folder Settings\\NameDatePattern=YYYY-MM-DD mm",
-                               "tree/IMG_20210704_091500.jpg"});
+  const Outcome outcome =
+      Run({"--modified", "filename", "--set", "Folder Settings\\NameDatePattern=YYYY-MM-DD mm",
+           "tree/IMG_20210704_091500.jpg"});
   EXPECT_EQ(outcome.status, 2);
   EXPECT_NE(outcome.err.find("Folder Settings\\NameDatePattern: 'YYYY-MM-DD mm' is not a valid "
                              "date pattern: mm needs hh"),

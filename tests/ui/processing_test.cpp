@@ -24,6 +24,7 @@
 #include "ui/main_window/confirmation_dialog.h"
 #include "ui/main_window/processing_controller.h"
 #include "ui/report_window/report_window.h"
+#include "ui/widgets/message_box.h"
 #include "ui/widgets/qt_text.h"
 
 namespace stampwise::ui {
@@ -147,6 +148,20 @@ TEST_F(ProcessingTest, OkWithoutChangesClosesWithoutRunOrConfirmation) {
   main_.ok->click();
   EXPECT_EQ(runs_, 0);
   EXPECT_FALSE(main_.window.isVisible());
+}
+
+TEST_F(ProcessingTest, AMalformedDatePatternIsShownAndNothingRuns) {
+  std::vector<QString> messages;
+  SetInformationBoxHandlerForTesting(
+      [&messages](const QString& text) { messages.push_back(text); });
+  data_.Run.Changed = true;
+  data_.Folders.DatePattern = u"YYYY-MM-DD mm";
+  main_.ok->click();
+  SetInformationBoxHandlerForTesting({});
+  EXPECT_EQ(runs_, 0);
+  EXPECT_EQ(messages, std::vector<QString>{QStringLiteral(
+                          "'YYYY-MM-DD mm' is not a valid date pattern: mm needs hh")});
+  EXPECT_TRUE(main_.window.isVisible());
 }
 
 TEST_F(ProcessingTest, OkAfterChangesRunsAndCloses) {

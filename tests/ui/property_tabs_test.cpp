@@ -1,6 +1,9 @@
 // The property tabs: modes, rebuilt choice lists, sub-pages, enabling, copy buttons.
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "lang/messages.h"
@@ -245,4 +248,41 @@ TEST_F(MainWindowTest, GivingAPickerAValueTicksItsBox) {
 }
 
 }  // namespace
+TEST_F(MainWindowTest, DatePatternFieldServesTheRowsThatReadNames) {
+  root_->Folders.DatePattern = u"YYYY-MM-DD *";
+  FillWithFileAndFolder();
+  EXPECT_EQ(Find<QLineEdit>("FO_DatePattern").text(), QStringLiteral("YYYY-MM-DD *"));
+  QLineEdit& field = Find<QLineEdit>("FI_DatePattern");
+  EXPECT_FALSE(field.isEnabled());
+  Click("FI_PhotoToggle");
+  EXPECT_FALSE(field.isEnabled());
+  Pick("FI_PhotoList", CodeOf(DateSource::NameDate));
+  EXPECT_TRUE(field.isEnabled());
+  EXPECT_TRUE(Find<QLabel>("FI_LDatePattern").isEnabled());
+  EXPECT_FALSE(Find<QLineEdit>("FO_DatePattern").isEnabled());
+  field.setText(QStringLiteral("Scan DD.MM.YYYY*"));
+  emit field.textEdited(field.text());
+  EXPECT_EQ(root_->Files.DatePattern, u"Scan DD.MM.YYYY*");
+  Pick("FI_PhotoList", CodeOf(DateSource::NoChanges));
+  EXPECT_FALSE(field.isEnabled());
+}
+
+TEST_F(MainWindowTest, MalformedDatePatternIsRefusedWhenItsFieldIsLeft) {
+  FillWithFileAndFolder();
+  Click("FI_ModifiedToggle");
+  Pick("FI_ModifiedList", CodeOf(DateSource::NameDate));
+  QLineEdit& field = Find<QLineEdit>("FI_DatePattern");
+  field.setText(QStringLiteral("YYYY-MM-DD mm"));
+  emit field.textEdited(field.text());
+  const QString reason = QStringLiteral("'YYYY-MM-DD mm' is not a valid date pattern: mm needs hh");
+  QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(&field, &leave);
+  EXPECT_EQ(messages_, std::vector<QString>{reason});
+  EXPECT_EQ(field.text(), QStringLiteral("YYYY-MM-DD mm"));
+  field.setText(QStringLiteral("YYYY-MM-DD hh.mm*"));
+  messages_.clear();
+  QApplication::sendEvent(&field, &leave);
+  EXPECT_TRUE(messages_.empty());
+}
+
 }  // namespace stampwise::ui::testing

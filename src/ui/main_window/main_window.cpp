@@ -16,6 +16,7 @@
 #include "model/placement.h"
 #include "platform/registry.h"
 #include "shell/global_data.h"
+#include "ui/main_window/date_pattern_check.h"
 #include "ui/main_window/offset_text.h"
 #include "ui/main_window/property_fields.h"
 #include "ui/main_window/property_steps.h"
@@ -158,6 +159,8 @@ void TMN_Form::ConnectChangeEvents(const PropertyTabControls& tab) {
     connect(field, &QLineEdit::textEdited, this, detect(field));
     field->installEventFilter(this);
   }
+  connect(tab.date_pattern, &QLineEdit::textEdited, this, detect(tab.date_pattern));
+  tab.date_pattern->installEventFilter(this);
   const bool is_file = tab.is_file;
   connect(tab.but_attributes, &ImageButton::clicked, this, [this, is_file] {
     CopyAttributes(is_file ? file_.but_attributes : folder_.but_attributes);
@@ -308,13 +311,25 @@ void TMN_Form::CheckNumericalValue(QLineEdit& field) {
   field.setFocus(Qt::OtherFocusReason);
 }
 
+void TMN_Form::CheckDatePattern(QLineEdit& field) {
+  const QString error = DatePatternError(ToU16(field.text()));
+  if (error.isEmpty()) return;
+  ShowInformationBox(this, error);
+  field.setFocus(Qt::OtherFocusReason);
+}
+
 bool TMN_Form::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut) {
     // Leaving the field counts; the window losing the focus (to the message box, say) does not.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      CheckNumericalValue(*field);
+    if (field && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+      if (field == file_.date_pattern || field == folder_.date_pattern) {
+        CheckDatePattern(*field);
+      } else {
+        CheckNumericalValue(*field);
+      }
+    }
   }
   return QWidget::eventFilter(watched, event);
 }

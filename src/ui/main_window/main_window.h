@@ -117,6 +117,7 @@ class TMN_Form : public QWidget, public MainWindowPort, public ProcessingView {
 
   void FI_SelectedMouseMove();
   void CheckNumericalValue(QLineEdit& field);
+  void CheckDatePattern(QLineEdit& field);
   void ShowFilterDialog(QDialog* dialog);
   void FitTabRows();
   void RestorePosition();

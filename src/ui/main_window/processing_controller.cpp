@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "shell/global_data.h"
 #include "ui/main_window/confirmation_dialog.h"
+#include "ui/main_window/date_pattern_check.h"
 #include "ui/main_window/report_export.h"
 #include "ui/report_window/report_window.h"
 #include "ui/widgets/dialog_common.h"
@@ -97,6 +98,13 @@ void ProcessingController::MN_ButProcessing(QObject* sender) {
     return;
   }
   view_.StoreAllControls();
+  // A malformed pattern would leave the names to the built-in layouts: no run until it is mended.
+  for (const std::u16string* pattern : {&data_.Files.DatePattern, &data_.Folders.DatePattern}) {
+    const QString error = DatePatternError(*pattern);
+    if (error.isEmpty()) continue;
+    ShowInformationBox(&main_, error);
+    return;
+  }
   const bool confirmed = !data_.Settings.OtherConfirm || Confirm();
   if (confirmed && !ExecuteRun()) return;
   if (close_requested_) {

@@ -29,6 +29,7 @@ PropertyFields CommonFields(Record& f, const std::array<OwnEntries, 3>& own) {
   p.randoms = {&f.RandomDateMin, &f.RandomTimeMin, &f.RandomDateMax, &f.RandomTimeMax};
   p.random_strict = &f.RandomStrict;
   p.masks = {&f.MaskDay, &f.MaskMonth, &f.MaskYear, &f.MaskHour, &f.MaskMinute, &f.MaskSecond};
+  p.date_pattern = &f.DatePattern;
   return p;
 }
 

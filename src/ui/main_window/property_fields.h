@@ -3,6 +3,7 @@
 // that one load, store and rule step serves both tabs.
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/choice_lists.h"
@@ -31,6 +32,7 @@ struct PropertyFields {
   bool* random_strict = nullptr;
   std::array<bool*, 6> masks{};
   bool* sub_dir = nullptr;  // folders only
+  std::u16string* date_pattern = nullptr;
   const ChoiceList* date_sources = nullptr;
   const ChoiceList* name_cases = nullptr;
   bool filter_active = false;  // a switch of the tab's filter is set

@@ -9,6 +9,7 @@
 #include "ui/widgets/hint_label.h"
 #include "ui/widgets/image_button.h"
 #include "ui/widgets/page_control.h"
+#include "ui/widgets/qt_text.h"
 #include "ui/widgets/tri_state_check_box.h"
 
 namespace stampwise::ui {
@@ -78,6 +79,7 @@ void LoadPropertyTab(const PropertyTabControls& tab, const PropertyFields& field
   tab.random_strict->setChecked(*fields.random_strict);
   LoadBoxes(tab.masks, fields.masks);
   if (tab.sub_dir) tab.sub_dir->setChecked(*fields.sub_dir);
+  tab.date_pattern->setText(ToQString(*fields.date_pattern));
   tab.selector->setActivePage(tab.page_general);
 }
 
@@ -102,6 +104,7 @@ void StorePropertyTab(const PropertyTabControls& tab, const PropertyFields& fiel
   *fields.random_strict = tab.random_strict->isChecked();
   StoreBoxes(tab.masks, fields.masks);
   if (tab.sub_dir) *fields.sub_dir = tab.sub_dir->isChecked();
+  *fields.date_pattern = ToU16(tab.date_pattern->text());
 }
 
 void CopyAttributeStates(const PropertyTabControls& from, const PropertyTabControls& to) {

@@ -94,6 +94,10 @@ class Builder {
     addRow(c_.page_general, RowId::Accessed, "Accessed", QStringLiteral("Accessed"), 70);
     c_.row_hints.push_back(
         hintLabel(c_.page_general, c_.is_file ? "LFileHint" : "LFolderHint", 106));
+    c_.date_pattern_label = label(c_.page_general, "LDatePattern",
+                                  QStringLiteral("Date pattern in names"), QRect(8, 147, 140, 16));
+    c_.date_pattern =
+        Named(new QLineEdit(c_.page_general), name("DatePattern"), QRect(152, 144, 212, 22));
     if (c_.is_file) {
       c_.page_picture = c_.selector->addNamedPage(name("TSPicture"), QStringLiteral("Photo"));
       addRow(c_.page_picture, RowId::Photo, "Photo", QStringLiteral("Date and time"), 10);

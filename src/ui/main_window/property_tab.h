@@ -63,6 +63,9 @@ struct PropertyTabControls {
 
   std::vector<DateRowControls> rows;
   std::vector<QLabel*> row_hints;
+  // The pattern for dates in names, used by the rows that take the date from the file name.
+  QLabel* date_pattern_label = nullptr;
+  QLineEdit* date_pattern = nullptr;
   std::array<QLineEdit*, 6> offsets{};
   QCheckBox* limit = nullptr;
   std::array<DateTimePicker*, 4> limit_pickers{};

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "shell/shell.h"
@@ -45,6 +46,9 @@ void EnableByDateTime(const PropertyTabControls& tab, const PropertyFields& fiel
     if (advanced) row.list->raise();
   }
   for (QLabel* hint : tab.row_hints) hint->setEnabled(d);
+  const bool name_date = d && AnyAdvancedRowWith(fields, DateSource::NameDate);
+  tab.date_pattern_label->setEnabled(name_date);
+  tab.date_pattern->setEnabled(name_date);
   for (QWidget* page : {tab.page_offset, tab.page_limit, tab.page_random, tab.page_mask})
     EnableChildren(page, d);
 }
