@@ -99,7 +99,8 @@ TEST(ChangeStamps, FileStampsByListCode) {
         {15, "2010-05-11 10:10:40"},
         {17, created},
         {18, created},
-        {19, created},
+        {19, created},  // the name holds no date
+        {20, created},
         {-1, created}}},
       {&TFile::Modified,
        &TCurrent::ModifiedDT,
@@ -141,6 +142,51 @@ TEST(ChangeStamps, FileStampsByListCode) {
       EXPECT_EQ(Text(item.*stamp.stamp), Text(At(c.expected))) << stamp.name << " code " << c.code;
     }
   }
+}
+
+TEST(ChangeStamps, NameDateRowsReadTheItemsOwnNameUnderTheMask) {
+  struct Case {
+    const char* name;
+    TStampRow TFile::*row;
+    TDateTime TCurrent::*stamp;
+    bool mask_year;
+    const char* pattern;
+    const char* expected;
+    bool no_date;
+  } cases[] = {
+      {"IMG_20210704_091500.jpg", &TFile::Modified, &TCurrent::ModifiedDT, true, "",
+       "2021-07-04 09:15:00", false},
+      {"IMG-20210704-WA0001.jpg", &TFile::Modified, &TCurrent::ModifiedDT, true, "",
+       "2021-07-04 11:11:11", false},
+      {"IMG-20210704-WA0001.jpg", &TFile::Photo, &TCurrent::Photo, true, "", "2021-07-04 13:13:13",
+       false},
+      {"IMG_20210704_091500.jpg", &TFile::Created, &TCurrent::CreatedDT, false, "",
+       "2010-07-04 09:15:00", false},
+      {"scan 04.07.2021.tif", &TFile::Accessed, &TCurrent::AccessedDT, true, "Scan DD.MM.YYYY*",
+       "2021-07-04 12:12:12", false},
+      {"IMG_1234.jpg", &TFile::Modified, &TCurrent::ModifiedDT, true, "", "2011-06-11 11:11:11.200",
+       true},
+      {"20211399_120000.jpg", &TFile::Photo, &TCurrent::Photo, true, "", "2013-08-13 13:13:13.400",
+       true},
+  };
+  RandomSource random(1);
+  for (const Case& c : cases) {
+    TFile files = Stamping<TFile>();
+    (files.*c.row).List = CodeOf(DateSource::NameDate);
+    files.MaskYear = c.mask_year;
+    files.DatePattern = AsciiToU16(c.pattern);
+    TCurrent item = PhotoItem();
+    item.NameAsRead = u"/pictures/" + AsciiToU16(c.name);
+    ChangeStamps(item, files, random);
+    EXPECT_EQ(Text(item.*c.stamp), Text(At(c.expected))) << c.name;
+    EXPECT_EQ(item.NameHoldsNoDate, c.no_date) << c.name;
+  }
+  TFolder folders = Stamping<TFolder>();
+  folders.Modified.List = CodeOf(DateSource::NameDate);
+  TCurrent folder = FolderItem();
+  folder.NameAsRead = u"/pictures/2021-07-04 Holiday";
+  ChangeStamps(folder, folders, TRun{}, random);
+  EXPECT_EQ(Text(folder.ModifiedDT), Text(At("2021-07-04 11:11:11")));
 }
 
 TEST(ChangeStamps, EnteredRowsUseTheirDateAndTimeFlags) {
