@@ -1,5 +1,7 @@
 #include "engine/name_date_pattern.h"
 
+#include <span>
+
 namespace stampwise {
 
 namespace {
@@ -18,17 +20,17 @@ bool SplitsCharacter(std::u16string_view text, std::size_t position) {
 
 }  // namespace
 
-NameDatePattern::NameDatePattern(std::u16string_view text)
-    : shape_(ParseShape(text, ShapeNotation::kUserPattern)) {
-  opens_with_any_ = IsAnyRun(shape_.front());
-  closes_with_any_ = IsAnyRun(shape_.back());
-  auto run_begin = shape_.begin();
-  for (auto it = shape_.begin(); it != shape_.end(); ++it) {
+NameDatePattern::NameDatePattern(std::u16string_view text) {
+  const Shape shape = ParseShape(text, ShapeNotation::kUserPattern);
+  opens_with_any_ = IsAnyRun(shape.front());
+  closes_with_any_ = IsAnyRun(shape.back());
+  auto run_begin = shape.begin();
+  for (auto it = shape.begin(); it != shape.end(); ++it) {
     if (!IsAnyRun(*it)) continue;
     if (it != run_begin) runs_.emplace_back(run_begin, it);
     run_begin = it + 1;
   }
-  if (run_begin != shape_.end()) runs_.emplace_back(run_begin, shape_.end());
+  if (run_begin != shape.end()) runs_.emplace_back(run_begin, shape.end());
 }
 
 std::optional<FileNameDate> NameDatePattern::Match(std::u16string_view name) const {
@@ -42,16 +44,16 @@ std::optional<FileNameDate> NameDatePattern::Match(std::u16string_view name) con
 bool NameDatePattern::MatchRuns(std::u16string_view name, FieldValues& values) const {
   std::size_t cursor = 0;
   std::size_t end = name.size();
-  std::span<const std::span<const ShapeElement>> middle(runs_);
+  std::span<const Shape> middle(runs_);
   if (!opens_with_any_) {
-    const auto first = middle.front();
+    const Shape& first = middle.front();
     if (!FitsAt(first, name, 0, values)) return false;
     cursor = FixedLength(first);
     middle = middle.subspan(1);
     if (middle.empty() && !closes_with_any_) return cursor == name.size();
   }
   if (!closes_with_any_ && !middle.empty()) {
-    const auto last = middle.back();
+    const Shape& last = middle.back();
     const std::size_t length = FixedLength(last);
     if (length > end - cursor || SplitsCharacter(name, end - length) ||
         !FitsAt(last, name, end - length, values)) {
@@ -60,7 +62,7 @@ bool NameDatePattern::MatchRuns(std::u16string_view name, FieldValues& values) c
     end -= length;
     middle = middle.first(middle.size() - 1);
   }
-  for (const auto run : middle) {
+  for (const Shape& run : middle) {
     const std::size_t length = FixedLength(run);
     while (true) {
       if (length > end - cursor) return false;

@@ -4,7 +4,6 @@
 // their capitals). A single field letter is a plain letter, and so is a run inside a word
 // ("Summer", "Session").
 #include <optional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -24,10 +23,10 @@ class NameDatePattern {
  private:
   [[nodiscard]] bool MatchRuns(std::u16string_view name, FieldValues& values) const;
 
-  Shape shape_;
-  // The parts of shape_ between its "*" runs; the first and the last are tied to the name's ends
-  // unless the pattern begins or ends with "*".
-  std::vector<std::span<const ShapeElement>> runs_;
+  // The parts of the pattern between its "*" runs, each its own copy so that a copied pattern
+  // refers to nothing of the original; the first and the last are tied to the name's ends unless
+  // the pattern begins or ends with "*".
+  std::vector<Shape> runs_;
   bool opens_with_any_ = false;
   bool closes_with_any_ = false;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "engine/name_date_pattern.h"
@@ -128,6 +129,13 @@ TEST(DateFromFileName, UserPatternMatchesTheWholeNameBeforeTheLayouts) {
                                       u"04.07.2021",
                                       &lone_half)),
             "2021-07-04");
+}
+
+TEST(NameDatePattern, ACopyMatchesAfterItsOriginalIsGone) {
+  auto original = std::make_unique<NameDatePattern>(u"*DD.MM.YYYY*");
+  const NameDatePattern copy = *original;
+  original.reset();
+  EXPECT_EQ(Describe(copy.Match(u"scan 04.07.2021.tif")), "2021-07-04");
 }
 
 TEST(NameDatePattern, RefusesAMalformedPatternWithTheReason) {
