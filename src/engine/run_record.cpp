@@ -35,7 +35,7 @@ class Encoder {
     U8(stamps.accessed_rest_ns);
   }
 
-  std::vector<std::uint8_t> Framed(RecordTag tag) const {
+  [[nodiscard]] std::vector<std::uint8_t> Framed(RecordTag tag) const {
     std::vector<std::uint8_t> framed;
     framed.reserve(bytes_.size() + kFrameHead + kFrameTail);
     framed.push_back(static_cast<std::uint8_t>(tag));
@@ -59,8 +59,8 @@ class Decoder {
  public:
   explicit Decoder(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
 
-  bool ok() const { return ok_; }
-  bool AtEnd() const { return ok_ && at_ == bytes_.size(); }
+  [[nodiscard]] bool ok() const { return ok_; }
+  [[nodiscard]] bool AtEnd() const { return ok_ && at_ == bytes_.size(); }
 
   std::uint8_t U8() { return static_cast<std::uint8_t>(Unsigned(1)); }
   std::uint32_t U32() { return static_cast<std::uint32_t>(Unsigned(4)); }

@@ -20,7 +20,7 @@ class RunRecordWriter {
  public:
   [[nodiscard]] static platform::Result<RunRecordWriter> Start(const RunHeader& header);
 
-  const std::string& Name() const { return file_.Name(); }
+  [[nodiscard]] const std::string& Name() const { return file_.Name(); }
   [[nodiscard]] platform::Status Add(const RecordedItem& item);
   [[nodiscard]] platform::Status Add(const ContentsEdit& edit);
   [[nodiscard]] platform::Status Finish(const RunTotals& totals);
@@ -38,11 +38,11 @@ class RunRecordReader {
 
   [[nodiscard]] static platform::Result<RunRecordReader> Open(const std::string& name);
 
-  const std::string& Name() const { return file_.Name(); }
-  const RunHeader& Header() const { return header_; }
+  [[nodiscard]] const std::string& Name() const { return file_.Name(); }
+  [[nodiscard]] const RunHeader& Header() const { return header_; }
   // The totals of a run that finished; none for one that was cut short.
-  const std::optional<RunTotals>& Totals() const { return totals_; }
-  std::uint64_t Size() const { return end_; }
+  [[nodiscard]] const std::optional<RunTotals>& Totals() const { return totals_; }
+  [[nodiscard]] std::uint64_t Size() const { return end_; }
   // Every entry after the header, first to last or last to first; visit returns false to stop.
   [[nodiscard]] platform::Status Forward(const Visit& visit) const;
   [[nodiscard]] platform::Status Backward(const Visit& visit) const;

@@ -15,7 +15,7 @@ class RunRecorder final : public ItemRecorder {
  public:
   explicit RunRecorder(RunRecordWriter writer) : writer_(std::move(writer)) {}
 
-  const std::string& Name() const { return writer_.Name(); }
+  [[nodiscard]] const std::string& Name() const { return writer_.Name(); }
 
   [[nodiscard]] platform::Status BeforeWrite(const TCurrent& item,
                                              const PlannedWrite& plan) override;
@@ -25,7 +25,7 @@ class RunRecorder final : public ItemRecorder {
   [[nodiscard]] platform::Status Record(const RecordedItem& item);
   // Ends the record; failed: items whose write failed.
   [[nodiscard]] platform::Status Finish(std::uint32_t failed);
-  std::uint32_t Recorded() const { return recorded_; }
+  [[nodiscard]] std::uint32_t Recorded() const { return recorded_; }
 
   // The stamps of the folder that lists an item about to be renamed.
   [[nodiscard]] std::optional<RecordedStamps> FolderStamps(const platform::Folder& folder);

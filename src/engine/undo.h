@@ -32,7 +32,7 @@ class TUndo {
   void UndoItem(const RecordedItem& item, const std::vector<ContentsEdit>& edits);
   // A simulation renames no folder: the items inside one it would rename back are still where
   // the run put them.
-  std::u16string FolderNow(const std::u16string& recorded) const;
+  [[nodiscard]] std::u16string FolderNow(const std::u16string& recorded) const;
 
   UndoContext context_;
   struct FolderMove {

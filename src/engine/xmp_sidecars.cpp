@@ -22,6 +22,7 @@ std::vector<std::u16string> SidecarNames(std::u16string_view photo_name) {
   const std::u16string extension = platform::ExtensionPart(photo_name);
   const std::u16string_view stem = photo_name.substr(0, photo_name.size() - extension.size());
   std::vector<std::u16string> names;
+  names.reserve(2 * kSidecarExtensions.size());
   for (const std::u16string_view sidecar : kSidecarExtensions) {
     names.push_back(std::u16string(photo_name) + std::u16string(sidecar));
   }

@@ -10,8 +10,8 @@ constexpr int kSidecarDamaged = 100;
 
 class FormatFailureCategoryImpl final : public std::error_category {
  public:
-  const char* name() const noexcept override { return "photo container"; }
-  std::string message(int value) const override {
+  [[nodiscard]] const char* name() const noexcept override { return "photo container"; }
+  [[nodiscard]] std::string message(int value) const override {
     using enum TFormatFailureKind;
     if (value == kSidecarDamaged) return "the photo's XMP sidecar is damaged";
     switch (static_cast<TFormatFailureKind>(value - 1)) {

@@ -32,7 +32,7 @@ class RunRecordFile {
   RunRecordFile& operator=(RunRecordFile&&) noexcept;
   ~RunRecordFile();
 
-  const std::string& Name() const;
+  [[nodiscard]] const std::string& Name() const;
   // Hands the bytes to the system at once, so that they outlive a killed process.
   [[nodiscard]] Status Append(std::span<const std::uint8_t> bytes);
   // Waits until what was appended is on the disk.

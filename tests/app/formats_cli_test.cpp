@@ -126,7 +126,7 @@ class FormatsCliTest : public testing::CliTest {
   fs::path Make(const ToolFixture& fixture) {
     RunTool("cd " + testing::Quoted(Tree()) + " && " + fixture.make);
     RunTool("cd " + testing::Quoted(Tree()) + " && rm -f source.jpg source.png");
-    const fs::path file = Tree() / fixture.file;
+    fs::path file = Tree() / fixture.file;
     SetModified(file);
     return file;
   }

@@ -46,14 +46,14 @@ void MakeTree(const fs::path& tree) {
       const bool excluded = n % kExcludedEvery == 0;
       const fs::path file = album / Numbered(excluded ? "Keep_%03d.skip" : "Pic_%03d.TXT", n);
       WriteFile(file, Numbered("%d", n));
-      Stamp(file, kBase + f * 100'000 + n * 37);
+      Stamp(file, kBase + std::int64_t{f} * 100'000 + std::int64_t{n} * 37);
       if (!excluded && n % kLinkEvery == 3)
         fs::create_hard_link(file, album / Numbered("Twin_%03d.TXT", n));
     }
     for (int n = 0; n < kFilesPerSubFolder; ++n) {
       const fs::path file = album / "Sub" / Numbered("Deep_%02d.TXT", n);
       WriteFile(file);
-      Stamp(file, kBase + f * 1000 + n);
+      Stamp(file, kBase + std::int64_t{f} * 1000 + n);
     }
     if (f > 0) fs::create_hard_link(tree / "Album_00" / "Pic_001.TXT", album / "Cross.TXT");
     Stamp(album / "Sub", kBase - f);
@@ -145,8 +145,8 @@ TEST_F(ThreadsCliTest, RunOverThousandsOfItemsIsTheSameWithOneThreadAndWithMany)
   // A second link is read again after the first one's write: the stamps move twice.
   for (const Result* result : {&one, &many}) {
     const std::string twin = "album_00/twin_003.txt 2 " +
-                             std::to_string(kBase + 3 * 37 + 2 * 3600) + " " +
-                             std::to_string(kBase + 3 * 37);
+                             std::to_string(kBase + 3 * 37LL + 2 * 3600LL) + " " +
+                             std::to_string(kBase + 3 * 37LL);
     EXPECT_NE(std::find(result->listing.begin(), result->listing.end(), twin),
               result->listing.end());
   }

@@ -51,7 +51,7 @@ class LogRecorder : public ProcessObserver {
   std::vector<std::string> lines;
 
  private:
-  std::u16string Relative(const std::u16string& path) const {
+  [[nodiscard]] std::u16string Relative(const std::u16string& path) const {
     return path.starts_with(root_) ? path.substr(root_.size()) : path;
   }
 
@@ -82,14 +82,15 @@ class ReadAheadTest : public ::testing::Test {
 
   // Upper-case names, hard links in one folder, stamps of their own; folders stamped last.
   fs::path MakeTree(const std::string& name) {
-    const fs::path root = dir_ / name;
+    fs::path root = dir_ / name;
     for (int f = 0; f < kFolders; ++f) {
       const fs::path folder = root / Numbered("FOLDER_%d", f);
       fs::create_directories(folder);
       for (int n = 0; n < kFilesPerFolder; ++n) {
         const fs::path file = folder / Numbered("File_%03d.TXT", n);
         testing::WriteFile(file);
-        const auto stamp = testing::FileTimeOfUnix(kBase + f * 10'000 + n * 7);
+        const auto stamp =
+            testing::FileTimeOfUnix(kBase + std::int64_t{f} * 10'000 + std::int64_t{n} * 7);
         testing::SetStamps(file, stamp, stamp);
         if (n % kLinkEvery == 4) fs::create_hard_link(file, folder / Numbered("Twin_%03d.TXT", n));
       }
@@ -132,7 +133,7 @@ TEST_F(ReadAheadTest, ManyThreadsLogAndCountWhatOneDoes) {
   EXPECT_EQ(one.counts, (std::vector<std::uint32_t>{files, 0, 0, kFolders + 1, 0, 0}));
   // The second link of a file is read after the first one's write: both hours show.
   const auto twin = testing::Entry(dir_ / "many" / "folder_0" / "twin_004.txt");
-  EXPECT_EQ(twin.modified, testing::FileTimeOfUnix(kBase + 4 * 7 + 2 * kHour));
+  EXPECT_EQ(twin.modified, testing::FileTimeOfUnix(kBase + 4 * 7LL + 2 * kHour));
 }
 
 }  // namespace

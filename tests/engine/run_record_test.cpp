@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-RecordedItem Item(std::u16string name) {
+RecordedItem Item(const std::u16string& name) {
   RecordedItem item;
   item.folder = u"/pictures/2021/";
   item.folder_identity = {7, 11};
@@ -78,7 +78,7 @@ class RunRecordTest : public ::testing::Test {
     return writer->Name();
   }
 
-  fs::path RecordPath(const std::string& name) const {
+  [[nodiscard]] fs::path RecordPath(const std::string& name) const {
     return state_.base() / "stampwise" / "runs" / name;
   }
 };

@@ -56,7 +56,7 @@ class VideoTools : public ::testing::TestWithParam<VideoToolFixture> {
     if (!HaveVideoTools()) GTEST_SKIP() << "exiftool or ffmpeg";
   }
   std::filesystem::path Make(const VideoToolFixture& fixture) {
-    const auto file = dir_ / (std::string("video") + fixture.extension);
+    auto file = dir_ / (std::string("video") + fixture.extension);
     RunTool(std::string("ffmpeg -v error -y ") + kSource + fixture.ffmpeg + " " + Quoted(file));
     if (*fixture.exiftool) {
       RunTool(std::string("exiftool -q -q -overwrite_original ") + fixture.exiftool + " " +

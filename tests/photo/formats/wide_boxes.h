@@ -16,7 +16,7 @@ namespace stampwise::testing {
 class WideBoxes {
  public:
   explicit WideBoxes(const std::vector<std::uint8_t>& file) : file_(file) {}
-  std::vector<std::uint8_t> Build() const {
+  [[nodiscard]] std::vector<std::uint8_t> Build() const {
     std::vector<std::uint8_t> out;
     std::size_t at = 0;
     while (at < file_.size()) {
@@ -39,7 +39,7 @@ class WideBoxes {
   }
 
  private:
-  std::pair<std::string, std::size_t> Header(std::size_t at) const {
+  [[nodiscard]] std::pair<std::string, std::size_t> Header(std::size_t at) const {
     return {std::string(file_.begin() + static_cast<std::ptrdiff_t>(at + 4),
                         file_.begin() + static_cast<std::ptrdiff_t>(at + 8)),
             ReadU32(std::span(file_).subspan(at), TEndianness::BigEndian)};
@@ -55,8 +55,8 @@ class WideBoxes {
     out.insert(out.end(), header.begin(), header.end());
     out.insert(out.end(), payload.begin(), payload.end());
   }
-  std::vector<std::uint8_t> Rebuilt(std::size_t at, const std::string& type,
-                                    std::size_t size) const {
+  [[nodiscard]] std::vector<std::uint8_t> Rebuilt(std::size_t at, const std::string& type,
+                                                  std::size_t size) const {
     static const std::set<std::string> kContainers = {"moov", "trak", "mdia"};
     const auto begin = file_.begin() + static_cast<std::ptrdiff_t>(at + 8);
     const auto end = file_.begin() + static_cast<std::ptrdiff_t>(at + size);
