@@ -30,10 +30,11 @@ class RecordScope {
 
 }  // namespace
 
-platform::Status ExecuteRecordedRun(ProcessContext context, const std::u16string& program_version) {
+platform::Result<std::string> ExecuteRecordedRun(ProcessContext context,
+                                                 const std::u16string& program_version) {
   if (context.Run.Simulate) {
     TProcess(context).Execute();
-    return {};
+    return std::string();
   }
   std::optional<RunRecorder> recorder;
   auto started = StartRunRecord(program_version, context.Items);
@@ -43,11 +44,13 @@ platform::Status ExecuteRecordedRun(ProcessContext context, const std::u16string
   }
   const RecordScope scope(recorder, context.Run);
   TProcess(context).Execute();
-  return started.ok() ? platform::Status() : platform::Status(started.error());
+  if (!recorder) return started.error();
+  return recorder->Name();
 }
 
-platform::Status ExecuteUndo(const std::string& record, TCurrent& current, TRun& run, TLog& log,
-                             ProcessObserver& observer, const std::u16string& program_version) {
+platform::Result<std::string> ExecuteUndo(const std::string& record, TCurrent& current, TRun& run,
+                                          TLog& log, ProcessObserver& observer,
+                                          const std::u16string& program_version) {
   const auto reader = RunRecordReader::Open(record);
   if (!reader.ok()) return reader.error();
   std::optional<RunRecorder> recorder;
@@ -58,7 +61,10 @@ platform::Status ExecuteUndo(const std::string& record, TCurrent& current, TRun&
     recorder.emplace(std::move(*started));
   }
   const RecordScope scope(recorder, run);
-  return TUndo({record, current, run, log, observer, recorder ? &*recorder : nullptr}).Execute();
+  const platform::Status undone =
+      TUndo({record, current, run, log, observer, recorder ? &*recorder : nullptr}).Execute();
+  if (!undone.ok()) return undone.error();
+  return recorder ? recorder->Name() : std::string();
 }
 
 }  // namespace stampwise

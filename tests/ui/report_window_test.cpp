@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
@@ -202,6 +203,16 @@ TEST(ReportModelTest, KeepsEachTextOnceAndAnnouncesRowsOnFlush) {
   model.clear();
   EXPECT_EQ(model.rows(), 0u);
   EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(ReportWindowTest, UndoIsOfferedOnlyWhenAskedAndUntilTheNextRunStarts) {
+  report_.show();
+  auto* undo = report_.findChild<QPushButton*>("REP_ButUndo");
+  EXPECT_FALSE(undo->isVisible());
+  report_.OfferUndo(true);
+  EXPECT_TRUE(undo->isVisible());
+  report_.Log_Messages(0);
+  EXPECT_FALSE(undo->isVisible());
 }
 
 }  // namespace

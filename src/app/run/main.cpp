@@ -91,7 +91,7 @@ int Execute(const RunOptions& options) {
   RandomSource random;
   std::signal(SIGINT, OnInterrupt);
   try {
-    const platform::Status recorded =
+    const auto recorded =
         ExecuteRecordedRun({data.Shell.Items(), data.Files, data.Folders, data.Current, data.Run,
                             data.Log, data.Shell.IsNTFS(), random, observer},
                            std::u16string(kProgramVersion));
@@ -122,8 +122,8 @@ int Undo(const RunOptions& options) {
   ConsoleObserver observer(data.Run, data.Log, selection, data.Settings,
                            TargetsOf(options, reports));
   std::signal(SIGINT, OnInterrupt);
-  const platform::Status undone = ExecuteUndo(*record, data.Current, data.Run, data.Log, observer,
-                                              std::u16string(kProgramVersion));
+  const auto undone = ExecuteUndo(*record, data.Current, data.Run, data.Log, observer,
+                                  std::u16string(kProgramVersion));
   if (reports) reports->Finish();
   if (!undone.ok()) {
     std::cout.flush();

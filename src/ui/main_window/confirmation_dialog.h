@@ -2,13 +2,13 @@
 // TCFM_Form: asks before a run whether the changes are to be applied, and offers simulation.
 #include <QDialog>
 
+#include "ui/widgets/question_form.h"
+
 namespace stampwise {
 class TData;
 }
 
 class QCheckBox;
-class QLabel;
-class QPushButton;
 
 namespace stampwise::ui {
 
@@ -23,14 +23,10 @@ class TCFM_Form : public QDialog {
 
  private:
   void CFM_ButOKClick();
-  // Sizes the text for its current (possibly translated) words.
-  void FitText();
 
   TData& data_;
-  QLabel* CFM_Text = nullptr;
   QCheckBox* CFM_Simulate = nullptr;
-  QPushButton* CFM_ButOK = nullptr;
-  QPushButton* CFM_ButCancel = nullptr;
+  QuestionForm form_;
 };
 
 }  // namespace stampwise::ui

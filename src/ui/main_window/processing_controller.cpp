@@ -13,6 +13,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <exception>
+#include <system_error>
+#include <utility>
 
 #include "engine/log_text.h"
 #include "engine/process.h"
@@ -61,6 +63,8 @@ QString FillPlaceholders(const QString& text, const QStringList& values) {
   return result;
 }
 
+std::u16string ProgramVersion() { return QCoreApplication::applicationVersion().toStdU16String(); }
+
 }  // namespace
 
 ProcessingController::ProcessingController(TData& records, ProcessingView& main_window,
@@ -79,6 +83,7 @@ ProcessingController::ProcessingController(TData& records, ProcessingView& main_
   connect(&controls_.details, &QAbstractButton::clicked, this, [this] { RS_ButDetailsClick(); });
   connect(&controls_.export_button, &QAbstractButton::clicked, this,
           [this] { RS_ButExportClick(); });
+  connect(&report_, &TREP_Form::UndoConfirmed, this, [this] { UndoLastRun(); });
   main_.installEventFilter(this);
 }
 
@@ -129,26 +134,35 @@ void ProcessingController::MN_ButProcessing(QObject* sender) {
 bool ProcessingController::Confirm() { return confirm_.exec() == QDialog::Accepted; }
 
 bool ProcessingController::ExecuteRun() {
+  last_record_.clear();
+  const bool ran = Guarded([this] {
+    TRun& run = data_.Run;
+    if (run.Simulate) ShowReport();
+    {
+      const QSignalBlocker quiet(controls_.simulate);
+      controls_.simulate.setChecked(run.Simulate);
+    }
+    if (!run.Simulate) run.Changed = false;
+    executor_(*this);
+  });
+  report_.OfferUndo(!last_record_.empty());
+  return ran;
+}
+
+bool ProcessingController::Guarded(const std::function<void()>& work) {
   // Marked first: a second click still queued (a double click) must not start a run of its own
   // while the pending events are handled.
   running_ = true;
   QCoreApplication::processEvents();
   view_.UpdateControls(false);
-  TRun& run = data_.Run;
-  if (run.Simulate) ShowReport();
-  {
-    const QSignalBlocker quiet(controls_.simulate);
-    controls_.simulate.setChecked(run.Simulate);
-  }
-  if (!run.Simulate) run.Changed = false;
   for (QAbstractButton* button : {&controls_.ok, &controls_.apply, &controls_.simulate}) {
     button->setEnabled(false);
   }
   try {
-    executor_(*this);
+    work();
   } catch (const std::exception& error) {
     running_ = false;
-    run.Processing = false;
+    data_.Run.Processing = false;
     close_requested_ = false;
     view_.UpdateControls(true);
     QMessageBox::critical(&main_, QCoreApplication::applicationName(),
@@ -166,7 +180,34 @@ void ProcessingController::RunEngine() {
                                data_.Current,        data_.Run,   data_.Log,
                                data_.Shell.IsNTFS(), random,      observer};
   // A run that cannot be recorded still runs; it only cannot be undone.
-  (void)ExecuteRecordedRun(context, QCoreApplication::applicationVersion().toStdU16String());
+  const auto recorded = ExecuteRecordedRun(context, ProgramVersion());
+  if (recorded.ok()) last_record_ = *recorded;
+}
+
+void ProcessingController::UndoLastRun() {
+  if (running_ || last_record_.empty()) return;
+  const std::string record = std::exchange(last_record_, {});
+  // An undo always writes; the simulation setting stays the next run's.
+  TRun& run = data_.Run;
+  const bool simulate = std::exchange(run.Simulate, false);
+  const bool ran = Guarded([this, &record] {
+    WindowObserver observer(*this);
+    const auto undone =
+        ExecuteUndo(record, data_.Current, data_.Run, data_.Log, observer, ProgramVersion());
+    if (!undone.ok()) throw std::system_error(undone.error());
+    last_record_ = *undone;
+  });
+  run.Simulate = simulate;
+  report_.OfferUndo(!last_record_.empty());
+  if (!ran) return;
+  if (close_requested_) {
+    close_requested_ = false;
+    main_.close();
+    return;
+  }
+  view_.SelectReportingTab();
+  view_.UpdateControls(true);
+  ShowReport();
 }
 
 void ProcessingController::HandlePendingEvents() {

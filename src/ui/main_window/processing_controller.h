@@ -1,12 +1,14 @@
 #pragma once
 // The processing controller of the main window: OK, Apply and Cancel, the confirmation, the run
-// with its control states, the progress labels and the summary log of the Reporting tab.
+// with its control states, the progress labels and the summary log of the Reporting tab, and the
+// undo of the last run that the report window offers.
 // It reaches the main window through ProcessingView. Closing the main window during a run
 // cancels the run; the window closes when the run is over.
 #include <QElapsedTimer>
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/summary_log.h"
 #include "ui/main_window/processing_view.h"
@@ -50,7 +52,11 @@ class ProcessingController : public QObject {
 
  private:
   bool Confirm();
+  // Runs work with the controls of a run; false when an error ended it (it has been shown).
+  [[nodiscard]] bool Guarded(const std::function<void()>& work);
   void RunEngine();
+  // Puts back the last recorded run, itself recorded, and shows its report.
+  void UndoLastRun();
   void AppendLine(const SummaryLine& line);
   void AppendLines(const std::vector<SummaryLine>& lines);
   void ShowProgress();
@@ -69,6 +75,8 @@ class ProcessingController : public QObject {
   bool running_ = false;
   bool close_requested_ = false;
   bool report_placed_ = false;
+  // The record of the last run, for its undo; none after a simulation or an unrecorded run.
+  std::string last_record_;
 };
 
 }  // namespace stampwise::ui

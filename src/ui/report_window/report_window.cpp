@@ -14,6 +14,7 @@
 #include "engine/report_files.h"
 #include "shell/global_data.h"
 #include "ui/report_window/report_model.h"
+#include "ui/report_window/undo_question.h"
 #include "ui/widgets/dialog_common.h"
 #include "ui/widgets/page_control.h"
 #include "ui/widgets/qt_text.h"
@@ -65,12 +66,17 @@ TREP_Form::TREP_Form(TData& records, QWidget* parent)
   REP_OldValues = new QCheckBox(QStringLiteral("Show old values"), this);
   REP_OldValues->setObjectName(QStringLiteral("REP_OldValues"));
   REP_OldValues->setChecked(true);
+  REP_ButUndo = new QPushButton(QStringLiteral("Undo"), this);
+  REP_ButUndo->setObjectName(QStringLiteral("REP_ButUndo"));
+  REP_ButUndo->hide();
   REP_ButClose = new QPushButton(QStringLiteral("Close"), this);
   REP_ButClose->setObjectName(QStringLiteral("REP_ButClose"));
+  undo_question_ = new TUND_Form(this);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(REP_OldValues);
   bottom->addStretch();
+  bottom->addWidget(REP_ButUndo);
   bottom->addWidget(REP_ButClose);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(REP_Selector, 1);
@@ -78,6 +84,9 @@ TREP_Form::TREP_Form(TData& records, QWidget* parent)
 
   connect(REP_OldValues, &QCheckBox::clicked, this, [this] { UI_Update(); });
   connect(REP_ButClose, &QPushButton::clicked, this, &QWidget::hide);
+  connect(REP_ButUndo, &QPushButton::clicked, this, [this] {
+    if (undo_question_->exec() == QDialog::Accepted) emit UndoConfirmed();
+  });
   // Escape hides the window whichever control has the focus.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::hide);
@@ -155,6 +164,7 @@ void TREP_Form::Log_Messages(std::uint32_t P_State) {
       file_tab_.failure->clear();
       folder_tab_.failure->clear();
       file_marked_ = folder_marked_ = false;
+      OfferUndo(false);
       MarkSplitter(file_tab_, false);
       MarkSplitter(folder_tab_, false);
       flush_clock_.start();
@@ -200,6 +210,8 @@ void TREP_Form::UI_Update() {
   REP_Selector->setPageVisible(folder_tab_.page, has_folders);
   REP_Selector->setActivePage(has_folders ? folder_tab_.page : file_tab_.page);
 }
+
+void TREP_Form::OfferUndo(bool offered) { REP_ButUndo->setVisible(offered); }
 
 QStringList TREP_Form::FileFailures() const { return Lines(*file_tab_.failure); }
 QStringList TREP_Form::FolderFailures() const { return Lines(*folder_tab_.failure); }

@@ -20,6 +20,7 @@ namespace stampwise::ui {
 
 class PageControl;
 class ReportModel;
+class TUND_Form;
 
 class TREP_Form : public QWidget {
   Q_OBJECT
@@ -31,12 +32,18 @@ class TREP_Form : public QWidget {
   void Log_Messages(std::uint32_t P_State);
   // Applies "Show old values" and chooses the visible tabs.
   void UI_Update();
+  // Shows the Undo button, for a run that was recorded; every run's start hides it again.
+  void OfferUndo(bool offered);
 
   // The lists as they stand, for the export.
   [[nodiscard]] const ReportModel& FileSuccess() const { return *file_success_; }
   [[nodiscard]] const ReportModel& FolderSuccess() const { return *folder_success_; }
   [[nodiscard]] QStringList FileFailures() const;
   [[nodiscard]] QStringList FolderFailures() const;
+
+ signals:
+  // Undo was clicked and the question answered with OK.
+  void UndoConfirmed();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -63,7 +70,9 @@ class TREP_Form : public QWidget {
   Tab folder_tab_;
   Tab file_tab_;
   QCheckBox* REP_OldValues = nullptr;
+  QPushButton* REP_ButUndo = nullptr;
   QPushButton* REP_ButClose = nullptr;
+  TUND_Form* undo_question_ = nullptr;
   bool file_marked_ = false;
   bool folder_marked_ = false;
   QElapsedTimer flush_clock_;

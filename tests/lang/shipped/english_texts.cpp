@@ -27,6 +27,7 @@
 #include "ui/main_window/confirmation_dialog.h"
 #include "ui/main_window/main_window.h"
 #include "ui/report_window/report_window.h"
+#include "ui/report_window/undo_question.h"
 #include "ui/widgets/qt_text.h"
 
 namespace stampwise::testing {
@@ -160,12 +161,14 @@ std::vector<TextSection> EnglishTexts() {
   ui::TFOF_Form folder_filter(root, &main_window);
   ui::TREP_Form report_window(root);
   ui::TCFM_Form confirmation(root, &main_window);
+  ui::TUND_Form undo_question(&report_window);
   return {misc,
           Section(main_window),
           Section(file_filter),
           Section(folder_filter),
           Section(report_window),
-          Section(confirmation)};
+          Section(confirmation),
+          Section(undo_question)};
 }
 
 std::string LanguageFileText(const std::vector<TextSection>& sections) {

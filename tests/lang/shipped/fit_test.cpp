@@ -29,6 +29,7 @@
 #include "ui/main_window/confirmation_dialog.h"
 #include "ui/main_window/main_window.h"
 #include "ui/report_window/report_window.h"
+#include "ui/report_window/undo_question.h"
 #include "ui/widgets/page_control.h"
 
 namespace stampwise::testing {
@@ -130,6 +131,9 @@ TEST_P(TextsFit, InEveryWindow) {
   ui::TFOF_Form folder_filter(root, &main_window);
   ui::TREP_Form report_window(root);
   ui::TCFM_Form confirmation(root, &main_window);
+  ui::TUND_Form undo_question(&report_window);
+  // As after a recorded run, so that the Undo button is measured too.
+  report_window.OfferUndo(true);
   root.Shell.WMCopyData = BuildSelectionText(0, u"",
                                              {platform::PathFromNative((dir_ / "a.txt").string()),
                                               platform::PathFromNative((dir_ / "sub").string())});
@@ -137,8 +141,9 @@ TEST_P(TextsFit, InEveryWindow) {
   main_window.LoadAllControls();
 
   QStringList problems;
-  for (QWidget* window : std::initializer_list<QWidget*>{&main_window, &file_filter, &folder_filter,
-                                                         &report_window, &confirmation}) {
+  for (QWidget* window :
+       std::initializer_list<QWidget*>{&main_window, &file_filter, &folder_filter, &report_window,
+                                       &confirmation, &undo_question}) {
     window->show();
     QApplication::processEvents();
     problems << Overflows(*window);
