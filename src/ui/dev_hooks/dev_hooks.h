@@ -46,11 +46,18 @@ void ScheduleWindowScreenshots(TMN_Form& window);
 // STAMPWISE_SCREENSHOT_PREFIX), and ends. Nothing is written to the disk besides the pictures.
 void ScheduleDialogScreenshots(const DevHookTargets& targets);
 
+// With STAMPWISE_UNDO_SCREENSHOT_DIR naming a folder: runs the selection for real once the
+// window is up, saves pictures of the report window offering Undo ("REP_Form-Undo"), of the
+// question ("UND_Form") and, once the question is answered with OK, of the undo's report
+// ("REP_Form-Undone"), and ends. The run and its undo write the selection and their records.
+void ScheduleUndoScreenshots(const DevHookTargets& targets);
+
 // Every hook above; each does nothing unless its variable is set.
 inline void StartDevHooks(const DevHookTargets& targets) {
   StartAutoRun(targets);
   ScheduleWindowScreenshots(targets.main_window);
   ScheduleDialogScreenshots(targets);
+  ScheduleUndoScreenshots(targets);
 }
 
 }  // namespace stampwise::ui

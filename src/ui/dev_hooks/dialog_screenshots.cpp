@@ -1,8 +1,10 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QTabWidget>
 #include <QTimer>
+#include <functional>
 
 #include "shell/global_data.h"
 #include "ui/dev_hooks/dev_hooks.h"
@@ -33,19 +35,29 @@ void SaveTabs(QWidget& window, const QDir& folder) {
   }
 }
 
+// Once the window is up: runs the selection (a simulation or for real) with every item listed,
+// takes the pictures into the folder the variable names, and ends the program.
+void ShootAfterRun(const char* variable, const DevHookTargets& targets, bool simulate,
+                   const std::function<void(const QDir&)>& shots) {
+  const QString path = qEnvironmentVariable(variable);
+  if (path.isEmpty()) return;
+  QTimer::singleShot(700, &targets.processing, [targets, path, simulate, shots] {
+    const QDir folder(path);
+    QDir().mkpath(path);
+    targets.data.Run.Simulate = simulate;
+    targets.data.Settings.OtherDetail = true;
+    (void)targets.processing.ExecuteRun();
+    targets.report_window.resize(820, 420);
+    shots(folder);
+    QCoreApplication::exit(0);
+  });
+}
+
 }  // namespace
 
 void ScheduleDialogScreenshots(const DevHookTargets& targets) {
-  const QString path = qEnvironmentVariable("STAMPWISE_DIALOG_SCREENSHOT_DIR");
-  if (path.isEmpty()) return;
-  QTimer::singleShot(700, &targets.processing, [targets, path] {
-    const QDir folder(path);
-    QDir().mkpath(path);
-    targets.data.Run.Simulate = true;
-    targets.data.Settings.OtherDetail = true;
-    (void)targets.processing.ExecuteRun();
+  ShootAfterRun("STAMPWISE_DIALOG_SCREENSHOT_DIR", targets, true, [targets](const QDir& folder) {
     TREP_Form& report = targets.report_window;
-    report.resize(820, 420);
     SaveTabs(report, folder);
     report.hide();
 
@@ -59,7 +71,23 @@ void ScheduleDialogScreenshots(const DevHookTargets& targets) {
       SaveTabs(*dialog, folder);
       dialog->hide();
     }
-    QCoreApplication::exit(0);
+  });
+}
+
+void ScheduleUndoScreenshots(const DevHookTargets& targets) {
+  ShootAfterRun("STAMPWISE_UNDO_SCREENSHOT_DIR", targets, false, [targets](const QDir& folder) {
+    TREP_Form& report = targets.report_window;
+    report.show();
+    Save(report, folder, QStringLiteral("REP_Form-Undo"));
+    // The question is modal: it is pictured and answered from inside its own event loop.
+    QTimer::singleShot(0, &report, [folder] {
+      auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (question == nullptr) return;
+      Save(*question, folder, question->objectName());
+      question->accept();
+    });
+    report.AskUndo();
+    Save(report, folder, QStringLiteral("REP_Form-Undone"));
   });
 }
 

@@ -84,9 +84,7 @@ TREP_Form::TREP_Form(TData& records, QWidget* parent)
 
   connect(REP_OldValues, &QCheckBox::clicked, this, [this] { UI_Update(); });
   connect(REP_ButClose, &QPushButton::clicked, this, &QWidget::hide);
-  connect(REP_ButUndo, &QPushButton::clicked, this, [this] {
-    if (undo_question_->exec() == QDialog::Accepted) emit UndoConfirmed();
-  });
+  connect(REP_ButUndo, &QPushButton::clicked, this, &TREP_Form::AskUndo);
   // Escape hides the window whichever control has the focus.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::hide);
@@ -212,6 +210,10 @@ void TREP_Form::UI_Update() {
 }
 
 void TREP_Form::OfferUndo(bool offered) { REP_ButUndo->setVisible(offered); }
+
+void TREP_Form::AskUndo() {
+  if (undo_question_->exec() == QDialog::Accepted) emit UndoConfirmed();
+}
 
 QStringList TREP_Form::FileFailures() const { return Lines(*file_tab_.failure); }
 QStringList TREP_Form::FolderFailures() const { return Lines(*folder_tab_.failure); }

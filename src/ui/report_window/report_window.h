@@ -34,6 +34,8 @@ class TREP_Form : public QWidget {
   void UI_Update();
   // Shows the Undo button, for a run that was recorded; every run's start hides it again.
   void OfferUndo(bool offered);
+  // What Undo does: asks, and on OK emits UndoConfirmed.
+  void AskUndo();
 
   // The lists as they stand, for the export.
   [[nodiscard]] const ReportModel& FileSuccess() const { return *file_success_; }
