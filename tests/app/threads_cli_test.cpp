@@ -86,9 +86,10 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 }
 
 // The tree's stamps all lie in 2017; a folder's stamps as read are those its renames gave it,
-// the time of its run.
+// the time of its run. The reports show them to the minute, the console to the second, and the
+// two copies may be made either side of a minute's turn.
 std::string WithoutRunTimes(const std::string& text) {
-  static const std::regex kRunTime(R"((?!2017-)\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
+  static const std::regex kRunTime(R"((?!2017-)\d{4}-\d\d-\d\d \d\d:\d\d(:\d\d)?)");
   return std::regex_replace(text, kRunTime, "RUN TIME");
 }
 
