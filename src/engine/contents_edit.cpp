@@ -9,7 +9,9 @@ namespace {
 // Equal bytes between two stretches that cost less than an edit of their own are kept in one.
 constexpr std::size_t kJoinedGap = 48;
 
-std::vector<ContentsEdit> Split(const ContentsEdit& edit) {
+}  // namespace
+
+std::vector<ContentsEdit> DifferingStretches(const ContentsEdit& edit) {
   std::vector<ContentsEdit> edits;
   const std::size_t size = edit.before.size();
   std::size_t at = 0;
@@ -34,29 +36,46 @@ std::vector<ContentsEdit> Split(const ContentsEdit& edit) {
   return edits;
 }
 
+namespace {
+
+// A change that keeps the length: each span against the bytes it overwrites, read where it
+// lies, so that patches far apart (a video's boxes behind its media data) cost their own size
+// and not that of the file before them.
+platform::Result<std::vector<ContentsEdit>> EditsInPlace(const platform::File& file,
+                                                         const platform::ContentsChange& change,
+                                                         std::uint64_t length) {
+  std::vector<ContentsEdit> edits;
+  for (const platform::ContentsSpan& span : change.spans) {
+    if (span.offset > length || span.bytes.size() > length - span.offset) {
+      return make_error_code(platform::FileError::RunRecordDamaged);
+    }
+    ContentsEdit edit{span.offset, std::vector<std::uint8_t>(span.bytes.size()),
+                      std::vector<std::uint8_t>(span.bytes.begin(), span.bytes.end()), length,
+                      length};
+    if (const platform::Status read = file.ReadAt(span.offset, edit.before); !read.ok()) {
+      return read.error();
+    }
+    for (ContentsEdit& part : DifferingStretches(edit)) edits.push_back(std::move(part));
+  }
+  return edits;
+}
+
 }  // namespace
 
 platform::Result<std::vector<ContentsEdit>> EditsOf(const platform::File& file,
                                                     const platform::ContentsChange& change) {
   const auto size = file.Size();
   if (!size.ok()) return size.error();
+  if (*size == change.new_length) return EditsInPlace(file, change, *size);
   ContentsEdit edit;
   edit.old_length = *size;
   edit.new_length = change.new_length;
-  if (change.spans.empty() && edit.old_length == edit.new_length) {
-    return std::vector<ContentsEdit>();
-  }
   const std::uint64_t first = change.spans.empty()
                                   ? std::min(edit.old_length, edit.new_length)
                                   : std::min(change.spans.front().offset, edit.new_length);
-  // Past the last span only a change of length reaches.
-  std::uint64_t end = first;
-  for (const platform::ContentsSpan& span : change.spans) {
-    end = std::max(end, span.offset + span.bytes.size());
-  }
-  const bool resized = edit.old_length != edit.new_length;
-  const std::uint64_t old_end = resized ? edit.old_length : std::min(end, edit.old_length);
-  const std::uint64_t new_end = resized ? edit.new_length : end;
+  // A change of length moves every byte behind it: the edit reaches to either end.
+  const std::uint64_t old_end = edit.old_length;
+  const std::uint64_t new_end = edit.new_length;
   auto contents = file.ReadPrefix(static_cast<std::size_t>(std::max(old_end, first)));
   if (!contents.ok()) return contents.error();
   if (contents->size() < old_end) return make_error_code(platform::FileError::RunRecordDamaged);
@@ -83,9 +102,6 @@ platform::Result<std::vector<ContentsEdit>> EditsOf(const platform::File& file,
                      before.end() - static_cast<std::ptrdiff_t>(tail));
   edit.after.assign(after.begin() + static_cast<std::ptrdiff_t>(head),
                     after.end() - static_cast<std::ptrdiff_t>(tail));
-  if (edit.old_length == edit.new_length && edit.before.size() == edit.after.size()) {
-    return Split(edit);
-  }
   return std::vector<ContentsEdit>{std::move(edit)};
 }
 

@@ -26,6 +26,10 @@ struct ContentsEdit {
 [[nodiscard]] platform::Result<std::vector<ContentsEdit>> EditsOf(
     const platform::File& file, const platform::ContentsChange& change);
 
+// The stretches of an edit of equal length whose bytes differ, each an edit of its own; equal
+// bytes between two that cost less than an edit of their own stay in one.
+[[nodiscard]] std::vector<ContentsEdit> DifferingStretches(const ContentsEdit& edit);
+
 // The whole contents once the edit is taken back from contents (which hold edit.after).
 [[nodiscard]] std::vector<std::uint8_t> WithoutEdit(const std::vector<std::uint8_t>& contents,
                                                     const ContentsEdit& edit);

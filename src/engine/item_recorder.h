@@ -21,6 +21,11 @@ class ItemRecorder {
   // Before each change of the bytes of the item's file; a failure refuses the change.
   [[nodiscard]] virtual platform::Status BeforeContentsChange(
       const platform::File& file, const platform::ContentsChange& change) = 0;
+  // Before each change of one of the item's XMP sidecars (sidecar: as its folder lists it, in the
+  // item's folder); a failure refuses the change.
+  [[nodiscard]] virtual platform::Status BeforeSidecarChange(
+      const platform::File& file, const platform::DirectoryEntry& sidecar,
+      const platform::ContentsChange& change) = 0;
 };
 
 }  // namespace stampwise

@@ -193,7 +193,7 @@ void ReadPhotoDate(TCurrent& current) {
 }
 
 platform::Status WritePhotoDate(const TCurrent& current, platform::File& file,
-                                SidecarLedger& sidecars) {
+                                SidecarLedger& sidecars, ItemRecorder* recorder) {
   const auto format = FormatOf(current);
   if (!format || !current.Parent) return platform::FileError::PhotoNotWritable;
   const TDateTimeTagValue date(current.Photo);
@@ -203,7 +203,8 @@ platform::Status WritePhotoDate(const TCurrent& current, platform::File& file,
                    ? platform::Result<PreparedPhoto>(PrepareJpeg(file, date, !found.empty()))
                    : PrepareContainer(*format, file, current);
   if (!photo.ok()) return photo.error();
-  auto sidecar_writes = SidecarWrites::Prepare(*current.Parent, found, photo->mirrored, date);
+  auto sidecar_writes =
+      SidecarWrites::Prepare(*current.Parent, found, photo->mirrored, date, recorder);
   if (!sidecar_writes.ok()) return sidecar_writes.error();
   // The sidecars first: they can be put back, where a JPEG's rewrite cannot.
   if (const platform::Status written = sidecar_writes->Write(); !written.ok()) return written;

@@ -15,9 +15,11 @@ void ReadPhotoDate(TCurrent& current);
 
 // Writes the computed photo date into file (the item, opened for writing from its folder) and
 // mirrors it into the photo's XMP sidecars that the ledger has not seen written in this run,
-// recording them there. The reason when the write failed; the photo and its sidecars are then as
-// they were. A JPEG rewrite leaves file holding the new file.
+// recording them there; recorder (when given) is told of each sidecar's change before it is
+// made. The reason when the write failed; the photo and its sidecars are then as they were. A
+// JPEG rewrite leaves file holding the new file.
 [[nodiscard]] platform::Status WritePhotoDate(const TCurrent& current, platform::File& file,
-                                              SidecarLedger& sidecars);
+                                              SidecarLedger& sidecars,
+                                              ItemRecorder* recorder = nullptr);
 
 }  // namespace stampwise

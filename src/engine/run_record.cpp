@@ -124,6 +124,39 @@ class Decoder {
   bool ok_ = true;
 };
 
+// The flags byte of an attribute store.
+constexpr std::uint8_t kListed = 1;
+constexpr std::uint8_t kNoList = 2;
+
+std::uint8_t StoreFlags(const platform::AttributeStore& store) {
+  return static_cast<std::uint8_t>((store.listed ? kListed : 0) |
+                                   (store.list_exists ? 0 : kNoList));
+}
+
+void EncodeEdit(Encoder& out, const ContentsEdit& edit) {
+  out.U64(edit.offset);
+  out.Bytes(edit.before);
+  out.Bytes(edit.after);
+  out.U64(edit.old_length);
+  out.U64(edit.new_length);
+}
+
+// An edit whose stretches lie inside the lengths it names; nullopt otherwise.
+std::optional<ContentsEdit> DecodeEditFields(Decoder& in) {
+  ContentsEdit edit;
+  edit.offset = in.U64();
+  edit.before = in.Bytes();
+  edit.after = in.Bytes();
+  edit.old_length = in.U64();
+  edit.new_length = in.U64();
+  if (!in.ok() || edit.offset > edit.old_length ||
+      edit.before.size() > edit.old_length - edit.offset || edit.offset > edit.new_length ||
+      edit.after.size() > edit.new_length - edit.offset) {
+    return std::nullopt;
+  }
+  return edit;
+}
+
 template <typename T>
 std::optional<T> Finished(const Decoder& decoder, T value) {
   if (!decoder.AtEnd()) return std::nullopt;
@@ -163,7 +196,7 @@ std::vector<std::uint8_t> EncodeEntry(const RecordedItem& item) {
     const std::optional<std::string>& record = item.old_store->record;
     out.Bool(record.has_value());
     if (record) out.Bytes(std::vector<std::uint8_t>(record->begin(), record->end()));
-    out.Bool(item.old_store->listed);
+    out.U8(StoreFlags(*item.old_store));
   }
   out.Bool(item.folder_stamps.has_value());
   if (item.folder_stamps) out.Stamps(*item.folder_stamps);
@@ -172,12 +205,18 @@ std::vector<std::uint8_t> EncodeEntry(const RecordedItem& item) {
 
 std::vector<std::uint8_t> EncodeEntry(const ContentsEdit& edit) {
   Encoder out;
-  out.U64(edit.offset);
-  out.Bytes(edit.before);
-  out.Bytes(edit.after);
-  out.U64(edit.old_length);
-  out.U64(edit.new_length);
+  EncodeEdit(out, edit);
   return out.Framed(RecordTag::Contents);
+}
+
+std::vector<std::uint8_t> EncodeEntry(const RecordedSidecar& sidecar) {
+  Encoder out;
+  out.Identity(sidecar.identity);
+  out.Text(sidecar.name);
+  out.Stamps(sidecar.stamps);
+  out.U32(static_cast<std::uint32_t>(sidecar.edits.size()));
+  for (const ContentsEdit& edit : sidecar.edits) EncodeEdit(out, edit);
+  return out.Framed(RecordTag::Sidecar);
 }
 
 std::vector<std::uint8_t> EncodeEntry(const RunTotals& totals) {
@@ -221,7 +260,10 @@ std::optional<RecordedItem> DecodeItem(const std::vector<std::uint8_t>& payload)
       const std::vector<std::uint8_t> record = in.Bytes();
       store.record = std::string(record.begin(), record.end());
     }
-    store.listed = in.Bool();
+    const std::uint8_t flags = in.U8();
+    if ((flags & ~(kListed | kNoList)) != 0) return std::nullopt;
+    store.listed = (flags & kListed) != 0;
+    store.list_exists = (flags & kNoList) == 0;
     item.old_store = std::move(store);
   }
   if (in.Bool()) item.folder_stamps = in.Stamps();
@@ -230,18 +272,24 @@ std::optional<RecordedItem> DecodeItem(const std::vector<std::uint8_t>& payload)
 
 std::optional<ContentsEdit> DecodeEdit(const std::vector<std::uint8_t>& payload) {
   Decoder in(payload);
-  ContentsEdit edit;
-  edit.offset = in.U64();
-  edit.before = in.Bytes();
-  edit.after = in.Bytes();
-  edit.old_length = in.U64();
-  edit.new_length = in.U64();
-  if (!in.AtEnd() || edit.offset > edit.old_length ||
-      edit.before.size() > edit.old_length - edit.offset || edit.offset > edit.new_length ||
-      edit.after.size() > edit.new_length - edit.offset) {
-    return std::nullopt;
+  auto edit = DecodeEditFields(in);
+  if (!edit) return std::nullopt;
+  return Finished(in, std::move(*edit));
+}
+
+std::optional<RecordedSidecar> DecodeSidecar(const std::vector<std::uint8_t>& payload) {
+  Decoder in(payload);
+  RecordedSidecar sidecar;
+  sidecar.identity = in.Identity();
+  sidecar.name = in.Text();
+  sidecar.stamps = in.Stamps();
+  const std::uint32_t count = in.U32();
+  for (std::uint32_t index = 0; index < count && in.ok(); ++index) {
+    auto edit = DecodeEditFields(in);
+    if (!edit) return std::nullopt;
+    sidecar.edits.push_back(std::move(*edit));
   }
-  return edit;
+  return Finished(in, std::move(sidecar));
 }
 
 std::optional<RunTotals> DecodeTotals(const std::vector<std::uint8_t>& payload) {

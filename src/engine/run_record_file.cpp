@@ -14,8 +14,8 @@ std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
 }
 
 bool IsTag(std::uint8_t byte) {
-  for (const RecordTag tag :
-       {RecordTag::Header, RecordTag::Item, RecordTag::Contents, RecordTag::End}) {
+  for (const RecordTag tag : {RecordTag::Header, RecordTag::Item, RecordTag::Contents,
+                              RecordTag::Sidecar, RecordTag::End}) {
     if (byte == static_cast<std::uint8_t>(tag)) return true;
   }
   return false;
@@ -46,6 +46,10 @@ platform::Status RunRecordWriter::Add(const RecordedItem& item) {
 
 platform::Status RunRecordWriter::Add(const ContentsEdit& edit) {
   return file_.Append(EncodeEntry(edit));
+}
+
+platform::Status RunRecordWriter::Add(const RecordedSidecar& sidecar) {
+  return file_.Append(EncodeEntry(sidecar));
 }
 
 platform::Status RunRecordWriter::Finish(const RunTotals& totals) {

@@ -23,6 +23,7 @@ class RunRecordWriter {
   [[nodiscard]] const std::string& Name() const { return file_.Name(); }
   [[nodiscard]] platform::Status Add(const RecordedItem& item);
   [[nodiscard]] platform::Status Add(const ContentsEdit& edit);
+  [[nodiscard]] platform::Status Add(const RecordedSidecar& sidecar);
   [[nodiscard]] platform::Status Finish(const RunTotals& totals);
 
  private:

@@ -10,6 +10,15 @@ RecordedStamps StampsOf(const platform::DirectoryEntry& entry) {
           entry.accessed_rest_ns};
 }
 
+platform::StampWrite AccessedAndModified(const RecordedStamps& stamps) {
+  platform::StampWrite times;
+  times.accessed = stamps.accessed;
+  times.modified = stamps.modified;
+  times.accessed_rest_ns = stamps.accessed_rest_ns;
+  times.modified_rest_ns = stamps.modified_rest_ns;
+  return times;
+}
+
 platform::Status RunRecorder::BeforeWrite(const TCurrent& item, const PlannedWrite& plan) {
   const platform::Folder& folder = *item.Parent;
   const platform::DirectoryEntry& entry = item.AsListed;
@@ -58,6 +67,16 @@ platform::Status RunRecorder::BeforeContentsChange(const platform::File& file,
     if (const platform::Status added = writer_.Add(edit); !added.ok()) return added;
   }
   return {};
+}
+
+platform::Status RunRecorder::BeforeSidecarChange(const platform::File& file,
+                                                  const platform::DirectoryEntry& sidecar,
+                                                  const platform::ContentsChange& change) {
+  auto edits = EditsOf(file, change);
+  if (!edits.ok()) return edits.error();
+  if (edits->empty()) return {};
+  return writer_.Add(
+      RecordedSidecar{sidecar.identity, sidecar.name, StampsOf(sidecar), std::move(*edits)});
 }
 
 platform::Status RunRecorder::Record(const RecordedItem& item) {

@@ -1,6 +1,7 @@
 #pragma once
 // The record a real run keeps as it goes: each item as it stood before its first write and what
-// the writer is about to write, then the photo bytes it changes.
+// the writer is about to write, then the photo bytes it changes and those of the photo's
+// sidecars.
 #include <string>
 
 #include <optional>
@@ -21,6 +22,9 @@ class RunRecorder final : public ItemRecorder {
                                              const PlannedWrite& plan) override;
   [[nodiscard]] platform::Status BeforeContentsChange(
       const platform::File& file, const platform::ContentsChange& change) override;
+  [[nodiscard]] platform::Status BeforeSidecarChange(
+      const platform::File& file, const platform::DirectoryEntry& sidecar,
+      const platform::ContentsChange& change) override;
   // An item whose values are known already (an undo's).
   [[nodiscard]] platform::Status Record(const RecordedItem& item);
   // Ends the record; failed: items whose write failed.
@@ -41,5 +45,8 @@ inline constexpr std::uint32_t kRecordedAttributeBits = 0x1 | 0x2 | 0x4 | 0x20 |
 
 // The item's stamps as the entry gives them, to the nanosecond where the system keeps it.
 [[nodiscard]] RecordedStamps StampsOf(const platform::DirectoryEntry& entry);
+
+// The write that gives an item back the accessed and modified stamps recorded.
+[[nodiscard]] platform::StampWrite AccessedAndModified(const RecordedStamps& stamps);
 
 }  // namespace stampwise

@@ -3,7 +3,7 @@
 #include "engine/photo_date.h"
 #include "engine/run_record_file.h"
 #include "engine/stamp_conversion.h"
-#include "engine/undo_item.h"
+#include "engine/undo_sidecars.h"
 #include "model/constants.h"
 #include "platform/paths.h"
 
@@ -40,13 +40,19 @@ platform::Status TUndo::Execute() {
   run.Initialze(TFile{}, TFolder{}, false);
   context_.Observer.Log_Messages(0);
 
-  std::vector<ContentsEdit> edits;  // of the item before them, last first
+  RecordedChanges changes;  // of the item before them
   bool damaged = false;
   const platform::Status walked = reader->Backward([&](RecordTag tag, const auto& payload) {
     if (tag == RecordTag::Contents) {
       auto edit = DecodeEdit(payload);
       if (!edit) return !(damaged = true);
-      edits.push_back(std::move(*edit));
+      changes.edits.push_back(std::move(*edit));
+      return true;
+    }
+    if (tag == RecordTag::Sidecar) {
+      auto sidecar = DecodeSidecar(payload);
+      if (!sidecar) return !(damaged = true);
+      AddRecordedSidecar(changes.sidecars, std::move(*sidecar));
       return true;
     }
     if (tag != RecordTag::Item) return true;
@@ -54,8 +60,8 @@ platform::Status TUndo::Execute() {
     if (!item) return !(damaged = true);
     context_.Observer.HandlePendingEvents();
     if (run.Canceled) return false;
-    UndoItem(*item, edits);
-    edits.clear();
+    UndoItem(*item, changes);
+    changes = {};
     return !run.Canceled;
   });
   run.Processing = false;
@@ -81,7 +87,7 @@ const platform::Result<platform::Folder>& TUndo::FolderOf(const std::u16string& 
   return open_folder_;
 }
 
-void TUndo::UndoItem(const RecordedItem& recorded, const std::vector<ContentsEdit>& edits) {
+void TUndo::UndoItem(const RecordedItem& recorded, const RecordedChanges& changes) {
   RecordedItem item = recorded;
   item.folder = FolderNow(recorded.folder);
   TRun& run = context_.Run;
@@ -104,12 +110,12 @@ void TUndo::UndoItem(const RecordedItem& recorded, const std::vector<ContentsEdi
   log.AddOldInfo(current, files, folders);
 
   platform::Status outcome =
-      found.ok() ? CheckUnchangedSinceRun(*found, item, edits) : platform::Status(found.error());
+      found.ok() ? CheckUnchangedSinceRun(*found, item, changes) : platform::Status(found.error());
   if (outcome.ok() && !run.Simulate)
-    outcome = PutBack(*found, item, edits, context_.Recorder, folders_above_);
+    outcome = PutBack(*found, item, changes, context_.Recorder, folders_above_);
   // The values as put back, as a run shows the values it computed.
   if (outcome.ok()) ShowAsBefore(current, *found, item);
-  if (outcome.ok() && !run.Simulate && !edits.empty()) {
+  if (outcome.ok() && !run.Simulate && !changes.edits.empty()) {
     current.NameAsRead = current.FullName;
     ReadPhotoDate(current);
   }

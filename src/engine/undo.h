@@ -7,6 +7,7 @@
 #include "engine/process.h"
 #include "engine/run_recorder.h"
 #include "engine/run_state.h"
+#include "engine/undo_item.h"
 #include "platform/status.h"
 
 namespace stampwise {
@@ -29,7 +30,7 @@ class TUndo {
   [[nodiscard]] platform::Status Execute();
 
  private:
-  void UndoItem(const RecordedItem& item, const std::vector<ContentsEdit>& edits);
+  void UndoItem(const RecordedItem& item, const RecordedChanges& changes);
   // A simulation renames no folder: the items inside one it would rename back are still where
   // the run put them.
   [[nodiscard]] std::u16string FolderNow(const std::u16string& recorded) const;

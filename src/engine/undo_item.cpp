@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/folder_entry.h"
+#include "engine/undo_contents.h"
+#include "engine/undo_sidecars.h"
 
 namespace stampwise {
 
@@ -12,50 +14,6 @@ using platform::FileError;
 using platform::Status;
 
 constexpr std::uint32_t kReadOnly = 0x1;
-
-bool Matches(const std::vector<std::uint8_t>& contents, std::uint64_t offset,
-             const std::vector<std::uint8_t>& bytes) {
-  return offset <= contents.size() && bytes.size() <= contents.size() - offset &&
-         std::equal(bytes.begin(), bytes.end(),
-                    contents.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-
-// The file's bytes as far as the edits reach (all of them when one changed the length), and
-// the edits that are there to take back.
-struct ContentsToRestore {
-  std::vector<std::uint8_t> now;
-  std::vector<std::uint8_t> restored;
-  std::vector<ContentsEdit> edits;
-  bool whole = false;
-};
-
-platform::Result<ContentsToRestore> ReadContentsToRestore(const platform::File& file,
-                                                          const std::vector<ContentsEdit>& edits) {
-  const auto size = file.Size();
-  if (!size.ok()) return size.error();
-  ContentsToRestore state;
-  std::uint64_t reach = 0;
-  for (const ContentsEdit& edit : edits) {
-    state.whole = state.whole || edit.old_length != edit.new_length;
-    reach = std::max(reach, edit.offset + std::max(edit.before.size(), edit.after.size()));
-  }
-  auto contents = file.ReadPrefix(static_cast<std::size_t>(state.whole ? *size : reach));
-  if (!contents.ok()) return contents.error();
-  state.now = *contents;
-  state.restored = std::move(*contents);
-  std::uint64_t length = *size;
-  for (const ContentsEdit& edit : edits) {
-    if (length == edit.new_length && Matches(state.restored, edit.offset, edit.after)) {
-      state.restored = WithoutEdit(state.restored, edit);
-      length = edit.old_length;
-      state.edits.push_back(edit);
-    } else if (!(length == edit.old_length && Matches(state.restored, edit.offset, edit.before))) {
-      // Neither what the run wrote nor what was there: changed since.
-      return make_error_code(FileError::ChangedSinceRun);
-    }
-  }
-  return state;
-}
 
 bool IsOneOf(std::uint64_t value, std::uint64_t written, std::uint64_t before) {
   return value == written || value == before;
@@ -73,15 +31,6 @@ Status CheckStamps(const platform::DirectoryEntry& entry, const RecordedItem& it
   const bool created_kept =
       written.created == 0 || IsOneOf(now.created, written.created, before.created);
   return modified_kept && created_kept ? Status() : Status(FileError::ChangedSinceRun);
-}
-
-platform::StampWrite AccessedAndModified(const RecordedStamps& stamps) {
-  platform::StampWrite times;
-  times.accessed = stamps.accessed;
-  times.modified = stamps.modified;
-  times.accessed_rest_ns = stamps.accessed_rest_ns;
-  times.modified_rest_ns = stamps.modified_rest_ns;
-  return times;
 }
 
 platform::StampWrite StampsBefore(const RecordedItem& item) {
@@ -121,16 +70,7 @@ Status WriteContents(const FoundItem& found, const std::vector<ContentsEdit>& ed
           return recorder->BeforeContentsChange(changed, change);
         });
   }
-  auto state = ReadContentsToRestore(*file, edits);
-  if (!state.ok()) return state.error();
-  if (state->whole) {
-    return file->WriteJournalled(platform::ChangeBetween(state->now, state->restored));
-  }
-  // Of equal length: one write from the first changed byte to the last, as the run's own patch.
-  const platform::ContentsChange change = platform::ChangeBetween(state->now, state->restored);
-  if (change.spans.empty()) return {};
-  const platform::ContentsSpan& span = change.spans.front();
-  return file->WriteAt(span.offset, span.bytes);
+  return PutContentsBack(*file, edits);
 }
 
 // The folder's stamps as they were before the run's rename moved them. The item is back
@@ -164,7 +104,7 @@ platform::Result<FoundItem> FindRecordedItem(const RecordedItem& item,
 }
 
 Status CheckUnchangedSinceRun(const FoundItem& found, const RecordedItem& item,
-                              const std::vector<ContentsEdit>& edits) {
+                              const RecordedChanges& changes) {
   const platform::DirectoryEntry& entry = found.entry;
   if (entry.name != item.new_name && entry.name != item.old_name) {
     return FileError::ChangedSinceRun;
@@ -174,18 +114,22 @@ Status CheckUnchangedSinceRun(const FoundItem& found, const RecordedItem& item,
     return FileError::ChangedSinceRun;
   }
   if (const Status stamps = CheckStamps(entry, item); !stamps.ok()) return stamps;
-  if (edits.empty()) return {};
-  auto file = found.folder.OpenFile(entry, platform::FileAccess::Read);
-  if (!file.ok()) return file.error();
-  const auto state = ReadContentsToRestore(*file, edits);
-  return state.ok() ? Status() : Status(state.error());
+  if (!changes.edits.empty()) {
+    auto file = found.folder.OpenFile(entry, platform::FileAccess::Read);
+    if (!file.ok()) return file.error();
+    if (const Status contents = CheckContents(*file, changes.edits); !contents.ok()) {
+      return contents;
+    }
+  }
+  return CheckSidecars(found.folder, changes.sidecars);
 }
 
-Status PutBack(FoundItem& found, const RecordedItem& item, const std::vector<ContentsEdit>& edits,
+Status PutBack(FoundItem& found, const RecordedItem& item, const RecordedChanges& changes,
                RunRecorder* recorder, FolderAbove& folders_above) {
   const platform::Folder& folder = found.folder;
   platform::DirectoryEntry& entry = found.entry;
-  const bool writes_stamps = item.new_stamps.has_value() || !edits.empty();
+  const std::vector<ContentsEdit>& edits = changes.edits;
+  const bool writes_stamps = item.new_stamps.has_value() || !changes.empty();
   // The store is put back only where the run changed what it keeps.
   std::optional<platform::AttributeStore> store_now;
   if (item.old_store) {
@@ -216,6 +160,7 @@ Status PutBack(FoundItem& found, const RecordedItem& item, const std::vector<Con
     }
     if (failure.ok()) failure = WriteContents(found, edits, recorder);
   }
+  if (failure.ok()) failure = PutSidecarsBack(folder, changes.sidecars, recorder);
   if (failure.ok() && writes_stamps) failure = folder.SetTimes(entry, StampsBefore(item));
   if (!failure.ok() && !lent) return failure;
   const bool writes_attributes = bits_now != item.old_attributes || lent;

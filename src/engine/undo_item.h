@@ -1,7 +1,7 @@
 #pragma once
 // One recorded item put back as it stood before its run, in the writer's order: the name, the
-// photo's bytes, the stamps, and the attributes last; or left alone, with the reason, when it
-// is gone, another item, or changed again since the run.
+// photo's bytes and its sidecars', the stamps, and the attributes last; or left alone, with the
+// reason, when it is gone, another item, or changed again since the run.
 #include <optional>
 #include <vector>
 
@@ -13,6 +13,14 @@
 #include "platform/status.h"
 
 namespace stampwise {
+
+// The byte changes an item's record holds after it: of its own file and of its sidecars, the
+// last first.
+struct RecordedChanges {
+  std::vector<ContentsEdit> edits;
+  std::vector<RecordedSidecar> sidecars;
+  [[nodiscard]] bool empty() const { return edits.empty() && sidecars.empty(); }
+};
 
 // Where the item is now.
 struct FoundItem {
@@ -26,14 +34,14 @@ struct FoundItem {
     const RecordedItem& item, const platform::Result<platform::Folder>& folder);
 
 // Checks that every value the run wrote is still the one it wrote (or the one before, where its
-// write did not get that far); edits last first.
+// write did not get that far), in the item's sidecars too.
 [[nodiscard]] platform::Status CheckUnchangedSinceRun(const FoundItem& found,
                                                       const RecordedItem& item,
-                                                      const std::vector<ContentsEdit>& edits);
+                                                      const RecordedChanges& changes);
 
 // Writes the recorded values back; recorder (when given) records the undo first.
 [[nodiscard]] platform::Status PutBack(FoundItem& found, const RecordedItem& item,
-                                       const std::vector<ContentsEdit>& edits,
-                                       RunRecorder* recorder, FolderAbove& folders_above);
+                                       const RecordedChanges& changes, RunRecorder* recorder,
+                                       FolderAbove& folders_above);
 
 }  // namespace stampwise

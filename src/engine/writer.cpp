@@ -86,7 +86,7 @@ class ItemWriter {
         return recorder->BeforeContentsChange(changed, change);
       });
     }
-    const Status written = WritePhotoDate(item_, *file, sidecars);
+    const Status written = WritePhotoDate(item_, *file, sidecars, recorder_);
     contents_changed_ = true;
     if (!written.ok()) return written;
     const auto times = item_.ItemTimes();

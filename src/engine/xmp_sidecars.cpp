@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "engine/item_recorder.h"
 #include "photo/errors.h"
 #include "photo/format_failure_code.h"
 #include "platform/contents_change.h"
@@ -77,7 +78,7 @@ std::vector<platform::DirectoryEntry> FindSidecars(const platform::Folder& folde
 
 platform::Result<SidecarWrites> SidecarWrites::Prepare(
     const platform::Folder& folder, const std::vector<platform::DirectoryEntry>& sidecars,
-    const TMirroredDates& dates, TDateTimeTagValue date) {
+    const TMirroredDates& dates, TDateTimeTagValue date, ItemRecorder* recorder) {
   SidecarWrites writes;
   for (const platform::DirectoryEntry& entry : sidecars) {
     auto file = folder.OpenFile(entry, platform::FileAccess::ReadWrite);
@@ -94,9 +95,17 @@ platform::Result<SidecarWrites> SidecarWrites::Prepare(
       return SidecarDamagedCode();
     }
     if (!after) continue;
+    if (recorder != nullptr) {
+      file->WatchContents(
+          [recorder, entry](const platform::File& changed, const platform::ContentsChange& change) {
+            return recorder->BeforeSidecarChange(changed, entry, change);
+          });
+    }
     platform::StampWrite stamps;
     stamps.accessed = described->accessed;
     stamps.modified = described->modified;
+    stamps.accessed_rest_ns = described->accessed_rest_ns;
+    stamps.modified_rest_ns = described->modified_rest_ns;
     writes.sidecars_.push_back(
         {std::move(*file), std::move(*before), std::move(*after), stamps, false});
   }

@@ -14,6 +14,8 @@
 
 namespace stampwise {
 
+class ItemRecorder;
+
 // True for a name that ends in .xmp, in any case.
 [[nodiscard]] bool IsXmpSidecarName(std::u16string_view name);
 
@@ -39,13 +41,14 @@ class SidecarLedger {
 class SidecarWrites {
  public:
   // The reason when one cannot be opened or read, is larger than a packet is read, or does not
-  // parse.
+  // parse. recorder (when given) is told of every change of a sidecar's bytes before it is made.
   [[nodiscard]] static platform::Result<SidecarWrites> Prepare(
       const platform::Folder& folder, const std::vector<platform::DirectoryEntry>& sidecars,
-      const TMirroredDates& dates, TDateTimeTagValue date);
+      const TMirroredDates& dates, TDateTimeTagValue date, ItemRecorder* recorder = nullptr);
 
   // Writes each through the recovery journal (a sidecar may grow) and gives it back the stamps
-  // it had; when one fails, those written before are put back and its reason returned.
+  // it had, to the nanosecond; when one fails, those written before are put back and its reason
+  // returned.
   [[nodiscard]] platform::Status Write();
   // Puts back what Write wrote, when the photo itself could not be written.
   void PutBack();

@@ -79,6 +79,9 @@ struct StampWrite {
 struct AttributeStore {
   std::optional<std::string> record;  // the record's bytes; none when there is no record
   bool listed = false;
+  // Whether the folder has a .hidden at all: one that a run creates, its undo removes again once
+  // it lists nothing.
+  bool list_exists = true;
   bool operator==(const AttributeStore&) const = default;
 };
 

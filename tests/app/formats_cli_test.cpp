@@ -1,9 +1,13 @@
 // stampwise-run over raw and TIFF files, HEIF, PNG, WebP and videos: the fixtures are made by
 // ImageMagick, heif-enc, cwebp, ffmpeg and exiftool, and what the run wrote is read back by
-// exiftool and ffprobe, the image and media data unchanged.
+// exiftool and ffprobe, the image and media data unchanged; its undo puts back every byte.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -435,6 +439,116 @@ TEST_F(FormatsCliTest, ASidecarMetInAWalkIsAlsoAnItemOfItsOwn) {
               "2021:07:04 09:15:00");
     EXPECT_EQ(ExiftoolTimes(Tree() / (stem + ".XMP")), MirroredSidecar(before, kEnteredTexts.xmp))
         << stem;
+  }
+}
+
+// A file's bytes and its modified and accessed stamps (seconds, nanoseconds).
+struct FileState {
+  Bytes bytes;
+  std::array<long long, 4> stamps{};
+  bool operator==(const FileState&) const = default;
+};
+
+void PrintTo(const FileState& state, std::ostream* out) {
+  *out << state.bytes.size() << " bytes, modified " << state.stamps[0] << "." << state.stamps[1]
+       << ", accessed " << state.stamps[2] << "." << state.stamps[3];
+}
+
+std::array<long long, 4> Stamps(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return {status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_atim.tv_sec,
+          status.st_atim.tv_nsec};
+}
+
+// Reading a file may move its accessed stamp: before a run the bytes are read first, after an
+// undo the stamps.
+FileState StateBefore(const fs::path& path) {
+  Bytes bytes = ReadBytes(path);
+  return {std::move(bytes), Stamps(path)};
+}
+FileState StateAfter(const fs::path& path) {
+  const auto stamps = Stamps(path);
+  return {ReadBytes(path), stamps};
+}
+
+// 2019-03-04 05:06:07.987654321 UTC, both stamps.
+void StampToTheNanosecond(const fs::path& path) {
+  const timespec stamp{1551675967, 987654321};
+  const std::array<timespec, 2> stamps{stamp, stamp};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamps.data(), AT_SYMLINK_NOFOLLOW), 0);
+}
+
+// Every format's patch, in one place or several (IFD0, the EXIF directory and the XMP packet of
+// a TIFF; a PNG chunk and its CRC; a HEIF's items; a video's boxes), and its sidecars' rewrites,
+// one of them shared by all the photos, come back byte for byte.
+TEST_F(FormatsCliTest, ARunOverEveryFormatAndItsSidecarsIsUndoneByteForByte) {
+  std::vector<ToolFixture> fixtures(std::begin(kStills), std::end(kStills));
+  fixtures.insert(fixtures.end(), std::begin(kVideos), std::end(kVideos));
+  std::vector<std::string> names;
+  for (const ToolFixture& fixture : fixtures) {
+    Make(fixture);
+    names.push_back(fixture.file);
+  }
+  RunTool("cd " + testing::Quoted(Tree()) + " && " +
+          MakeSidecar("photo.xmp", "2019:01:02 03:04:05") + " && " +
+          MakeSidecar("photo.NEF.xmp", "2019:01:02 03:04:05") + " && " +
+          MakeSidecar("video.xmp", "2020:05:06 07:08:09"));
+  names.insert(names.end(), {"photo.xmp", "photo.NEF.xmp", "video.xmp"});
+  std::map<std::string, FileState> before;
+  for (const std::string& name : names) {
+    StampToTheNanosecond(Tree() / name);
+    before[name] = StateBefore(Tree() / name);
+  }
+
+  const Outcome run = Run({"--photo-date", kEntered, Tree().string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const std::string& name : names) {
+    EXPECT_NE(ReadBytes(Tree() / name), before[name].bytes) << name << " was not written";
+  }
+  const Outcome undo = Run({"--undo"});
+  ASSERT_EQ(undo.status, 0) << undo.err;
+  for (const std::string& name : names) {
+    EXPECT_EQ(StateAfter(Tree() / name), before[name]) << name;
+  }
+}
+
+// A photo whose sidecar is gone, another file, or changed since the run is left alone, sidecar
+// and all, and reported.
+TEST_F(FormatsCliTest, APhotoWhoseSidecarChangedSinceTheRunIsLeftAloneByItsUndo) {
+  struct AfterRun {
+    const char* what;
+    const char* command;  // run in the tree after the run, before the undo
+    const char* reason;
+  };
+  const AfterRun cases[] = {
+      {"changed", "printf ' ' >>photo.NEF.xmp", "the item was changed again since the run"},
+      {"gone", "rm photo.NEF.xmp", "No such file or directory"},
+      {"replaced", "cp -p photo.NEF.xmp new.tmp && mv new.tmp photo.NEF.xmp",
+       "another item is there now"},
+  };
+  for (const AfterRun& after : cases) {
+    SCOPED_TRACE(after.what);
+    const fs::path photo = Make(kStills[2]);
+    RunTool("cd " + testing::Quoted(Tree()) + " && " +
+            MakeSidecar("photo.NEF.xmp", "2019:01:02 03:04:05"));
+    const Outcome run = SetPhotoDate({"photo.NEF"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    RunTool("cd " + testing::Quoted(Tree()) + " && " + after.command);
+    const FileState left = StateBefore(photo);
+    const Bytes sidecar_left =
+        fs::exists(Tree() / "photo.NEF.xmp") ? ReadBytes(Tree() / "photo.NEF.xmp") : Bytes();
+
+    const Outcome undo = Run({"--undo"});
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_NE(undo.err.find("photo.NEF: " + std::string(after.reason)), std::string::npos)
+        << undo.err;
+    EXPECT_EQ(StateAfter(photo), left);
+    if (fs::exists(Tree() / "photo.NEF.xmp")) {
+      EXPECT_EQ(ReadBytes(Tree() / "photo.NEF.xmp"), sidecar_left);
+    }
+    fs::remove(photo);
+    fs::remove(Tree() / "photo.NEF.xmp");
   }
 }
 

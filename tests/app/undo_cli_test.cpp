@@ -133,6 +133,10 @@ TEST_F(UndoCliTest, ARunAndItsUndoLeaveEveryByteAndStampAsItWas) {
   fs::create_directory(Tree() / "Sub");
   WriteFile(Tree() / "notes.txt", "notes");
   WriteFile(Tree() / "Sub" / "readme.md", "readme");
+  // The run makes tree's .hidden and adds to the two that are there: an empty one above the
+  // tree, and one with a line of its own in Sub.
+  WriteFile(dir_ / ".hidden", "");
+  WriteFile(Tree() / "Sub" / ".hidden", "other\n");
   const std::string tags =
       "-DateTimeOriginal=2019:03:04 05:06:07 -SubSecTimeOriginal=123 -ModifyDate=2019:03:04 "
       "05:06:07 -XMP-exif:DateTimeOriginal=2019:03:04 05:06:07.123";
@@ -154,19 +158,24 @@ TEST_F(UndoCliTest, ARunAndItsUndoLeaveEveryByteAndStampAsItWas) {
                 .find("2021:07:04 09:15:00"),
             std::string::npos);
   EXPECT_TRUE(Xattrs(dir_ / "TREE" / "NOTES.TXT").contains("user.DOSATTRIB"));
+  EXPECT_NE(HiddenLines(dir_ / "TREE").find("NOTES.TXT\n"), std::string::npos);
+  EXPECT_NE(HiddenLines(dir_ / "TREE" / "SUB").find("README.MD\n"), std::string::npos);
+  EXPECT_EQ(HiddenLines(dir_.path()), "TREE\n");
 
   const Outcome undo = Run({"--undo"});
   ASSERT_EQ(undo.status, 0) << undo.err;
   EXPECT_EQ(States(names), before);
-  for (const char* folder : {"tree", "tree/Sub"}) {
-    EXPECT_EQ(HiddenLines(dir_ / folder), "") << folder;
-  }
+  // The list the run made is gone; the others hold what they held.
+  EXPECT_FALSE(fs::exists(Tree() / ".hidden"));
+  EXPECT_EQ(HiddenLines(Tree() / "Sub"), "other\n");
+  EXPECT_TRUE(fs::exists(dir_ / ".hidden"));
+  EXPECT_EQ(HiddenLines(dir_.path()), "");
   std::vector<std::string> listed;
   for (const auto& entry : fs::directory_iterator(Tree())) {
     listed.push_back(entry.path().filename().string());
   }
   std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, (std::vector<std::string>{".hidden", "Sub", "notes.txt", "photo.jpg"}));
+  EXPECT_EQ(listed, (std::vector<std::string>{"Sub", "notes.txt", "photo.jpg"}));
 }
 
 TEST_F(UndoCliTest, AnUndoIsARunOfItsOwnThatCanBeUndone) {

@@ -52,11 +52,16 @@ std::vector<RecordedItem> Items() {
   RecordedItem hidden_by_the_run = Item(u"notes.txt");
   hidden_by_the_run.old_store = platform::AttributeStore{};
   items.push_back(hidden_by_the_run);
+  RecordedItem first_hidden = Item(u"first.txt");
+  first_hidden.old_store = platform::AttributeStore{std::nullopt, false, false};
+  items.push_back(first_hidden);
   items.push_back(stamped);
   return items;
 }
 
 const ContentsEdit kEdit{100, {1, 2, 3}, {4, 5, 6, 7}, 5000, 5001};
+const RecordedSidecar kSidecar{
+    {7, 13}, u"IMG_0001.CR2.xmp", {0, 5, 6, 7, 8}, {kEdit, {9, {1}, {2}, 300, 300}}};
 
 class RunRecordTest : public ::testing::Test {
  protected:
@@ -72,6 +77,7 @@ class RunRecordTest : public ::testing::Test {
     EXPECT_TRUE(writer.ok());
     for (const RecordedItem& item : Items()) EXPECT_TRUE(writer->Add(item).ok());
     EXPECT_TRUE(writer->Add(kEdit).ok());
+    EXPECT_TRUE(writer->Add(kSidecar).ok());
     if (finish) {
       EXPECT_TRUE(writer->Finish({3, 1}).ok());
     }
@@ -86,6 +92,7 @@ class RunRecordTest : public ::testing::Test {
 struct Entries {
   std::vector<RecordedItem> items;
   std::vector<ContentsEdit> edits;
+  std::vector<RecordedSidecar> sidecars;
 };
 
 Entries Read(const RunRecordReader& reader, bool backward) {
@@ -93,6 +100,7 @@ Entries Read(const RunRecordReader& reader, bool backward) {
   const auto visit = [&](RecordTag tag, const std::vector<std::uint8_t>& payload) {
     if (tag == RecordTag::Item) entries.items.push_back(*DecodeItem(payload));
     if (tag == RecordTag::Contents) entries.edits.push_back(*DecodeEdit(payload));
+    if (tag == RecordTag::Sidecar) entries.sidecars.push_back(*DecodeSidecar(payload));
     return true;
   };
   EXPECT_TRUE((backward ? reader.Backward(visit) : reader.Forward(visit)).ok());
@@ -107,6 +115,7 @@ TEST_F(RunRecordTest, EntriesReadBackAsWrittenInEitherDirection) {
   const Entries forward = Read(*reader, false);
   EXPECT_EQ(forward.items, Items());
   EXPECT_EQ(forward.edits, std::vector<ContentsEdit>{kEdit});
+  EXPECT_EQ(forward.sidecars, std::vector<RecordedSidecar>{kSidecar});
   Entries backward = Read(*reader, true);
   std::reverse(backward.items.begin(), backward.items.end());
   EXPECT_EQ(backward.items, Items());
@@ -127,6 +136,23 @@ TEST_F(RunRecordTest, ATornLastEntryIsLeftOutAndTheRestReads) {
     EXPECT_EQ(Read(*reader, true).items.size(), Items().size());
     fs::resize_file(path, whole);
   }
+}
+
+// Records made before the flag of a missing .hidden read as they meant: the list was there.
+TEST_F(RunRecordTest, AStoreWithoutTheMissingListFlagKeepsTheList) {
+  RecordedItem item = Item(u"a.txt");
+  item.old_store = platform::AttributeStore{std::nullopt, true, false};
+  std::vector<std::uint8_t> entry = EncodeEntry(item);
+  // The flags byte is the last but one field: the folder's stamps follow as one absent flag.
+  const std::size_t flags = entry.size() - kFrameTail - 2;
+  ASSERT_EQ(entry[flags], 3);
+  entry[flags] = 1;
+  const std::vector<std::uint8_t> payload(entry.begin() + kFrameHead, entry.end() - kFrameTail);
+  const auto decoded = DecodeItem(payload);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->old_store, (platform::AttributeStore{std::nullopt, true, true}));
+  entry[flags] = 4;
+  EXPECT_FALSE(DecodeItem({entry.begin() + kFrameHead, entry.end() - kFrameTail}));
 }
 
 TEST_F(RunRecordTest, AHeaderThatIsNoneIsRefused) {
@@ -164,22 +190,36 @@ TEST_F(RunRecordTest, NamesThatAreNoRecordsAreNeverOpened) {
   }
 }
 
+// A patch written in several places (through the journal) gives one span per date.
+constexpr bool kSpanPerStretch = true;
+
 struct EditCase {
   const char* what;
   std::string before;
   std::string after;
   std::size_t edits;
+  bool span_per_stretch = false;
 };
 
 class ContentsEditTest : public ::testing::TestWithParam<EditCase> {};
 
 std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-// Each change is one span over the stretch from the first differing byte, as the photo writes
-// make them.
+// A change is one span over the stretch from the first differing byte, as a rewrite and a patch
+// in one place make them, or one span per stretch that differs, as a patch in several places.
 platform::ContentsChange ChangeOf(const std::vector<std::uint8_t>& before,
-                                  const std::vector<std::uint8_t>& after) {
-  return platform::ChangeBetween(before, after);
+                                  const std::vector<std::uint8_t>& after, bool span_per_stretch) {
+  if (!span_per_stretch) return platform::ChangeBetween(before, after);
+  platform::ContentsChange change;
+  change.new_length = after.size();
+  for (std::size_t at = 0; at < after.size(); ++at) {
+    if (before[at] == after[at]) continue;
+    std::size_t end = at;
+    while (end < after.size() && before[end] != after[end]) ++end;
+    change.spans.push_back({at, std::span(after).subspan(at, end - at)});
+    at = end;
+  }
+  return change;
 }
 
 TEST_P(ContentsEditTest, KeepsTheStretchesThatDifferAndTakesThemBack) {
@@ -191,7 +231,7 @@ TEST_P(ContentsEditTest, KeepsTheStretchesThatDifferAndTakesThemBack) {
   ASSERT_TRUE(file.ok());
   const std::vector<std::uint8_t> before = Bytes(edit_case.before);
   const std::vector<std::uint8_t> after = Bytes(edit_case.after);
-  const auto edits = EditsOf(*file, ChangeOf(before, after));
+  const auto edits = EditsOf(*file, ChangeOf(before, after, edit_case.span_per_stretch));
   ASSERT_TRUE(edits.ok());
   EXPECT_EQ(edits->size(), edit_case.edits);
   std::vector<std::uint8_t> restored = after;
@@ -209,6 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"one date", "x2019:01:02y", "x2021:07:04y", 1},
         EditCase{"two dates far apart", "2019" + kFar + "2019", "2021" + kFar + "2021", 2},
+        EditCase{"a patch in three places far apart", "2019" + kFar + "2019" + kFar + "2019",
+                 "2021" + kFar + "2021" + kFar + "2021", 3, kSpanPerStretch},
         EditCase{"two dates close", "2019" + kNear + "2019", "2021" + kNear + "2021", 1},
         EditCase{"a packet that grows", "head<x>tail-of-the-image",
                  "head<x  more>tail-of-the-image", 1},

@@ -74,6 +74,7 @@ Result<AttributeStore> Folder::ReadAttributeStore(const DirectoryEntry& item) co
   AttributeStore store;
   store.record = std::move(*record);
   store.listed = state_->hidden_list.Names(state_->fd.get())->contains(held->name);
+  store.list_exists = posix::FolderHiddenList::Exists(state_->fd.get());
   return store;
 }
 
@@ -89,10 +90,12 @@ Status Folder::RestoreAttributeStore(const DirectoryEntry& item,
     }
   }
   const bool listed = state_->hidden_list.Names(state_->fd.get())->contains(held->name);
-  if (listed == store.listed) return {};
+  // A list the run created goes once it lists nothing, whichever write took the name out.
+  if (listed == store.listed && store.list_exists) return {};
   using Kind = posix::HiddenListEdit::Kind;
   auto pending = state_->hidden_list.Prepare(
-      *this, posix::HiddenListEdit{store.listed ? Kind::Add : Kind::Remove, held->name, {}});
+      *this, posix::HiddenListEdit{
+                 store.listed ? Kind::Add : Kind::Remove, held->name, {}, !store.list_exists});
   if (!pending.ok()) return pending.error();
   return pending->Commit();
 }

@@ -81,6 +81,19 @@ Status PutStampsBack(int dir_fd, const struct stat& status) {
   return ::futimens(dir_fd, stamps) == 0 ? Status() : Status(LastError());
 }
 
+// Removes the list read as device and inode while it is still that file and holds nothing.
+Status RemoveEmptyList(int dir_fd, dev_t device, ino_t inode) {
+  struct stat status {};
+  if (::fstatat(dir_fd, kHiddenListName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    return errno == ENOENT ? Status() : Status(LastError());
+  }
+  if (status.st_dev != device || status.st_ino != inode || !S_ISREG(status.st_mode) ||
+      status.st_size != 0) {
+    return {};
+  }
+  return ::unlinkat(dir_fd, kHiddenListName, 0) == 0 ? Status() : Status(LastError());
+}
+
 }  // namespace
 
 bool HiddenListKey::operator==(const HiddenListKey& other) const {
@@ -96,8 +109,10 @@ PendingHiddenList::PendingHiddenList(PendingHiddenList&& other) noexcept
     : lock_(std::move(other.lock_)),
       folder_(std::move(other.folder_)),
       folder_status_(other.folder_status_),
-      replacement_(std::move(other.replacement_)) {
+      replacement_(std::move(other.replacement_)),
+      removal_(other.removal_) {
   other.replacement_.reset();
+  other.removal_.reset();
 }
 
 PendingHiddenList::~PendingHiddenList() {
@@ -108,10 +123,16 @@ PendingHiddenList::~PendingHiddenList() {
 }
 
 Status PendingHiddenList::Commit() {
-  if (!replacement_) return {};
-  const Status committed = replacement_->Commit();
-  replacement_.reset();
+  if (!replacement_ && !removal_) return {};
   const Folder::State& state = FolderAccess::Of(folder_);
+  Status committed;
+  if (replacement_) {
+    committed = replacement_->Commit();
+    replacement_.reset();
+  } else {
+    committed = RemoveEmptyList(state.fd.get(), removal_->device, removal_->inode);
+    removal_.reset();
+  }
   state.hidden_list.Forget();
   const Status restored = PutStampsBack(state.fd.get(), folder_status_);
   return committed.ok() ? restored : committed;
@@ -136,6 +157,11 @@ std::shared_ptr<const HiddenNames> FolderHiddenList::Names(int dir_fd) const {
   return names;
 }
 
+bool FolderHiddenList::Exists(int dir_fd) {
+  struct stat status {};
+  return ::fstatat(dir_fd, kHiddenListName, &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+}
+
 void FolderHiddenList::Forget() const {
   const std::lock_guard lock(cache_);
   key_.reset();
@@ -156,10 +182,15 @@ Result<PendingHiddenList> FolderHiddenList::Prepare(const Folder& folder,
   if (::fstat(dir_fd, &folder_status) != 0) return LastError();
   PendingHiddenList pending(std::move(lock), folder, folder_status);
   const std::string contents = EditHiddenList(list->contents, edit);
-  if (contents == list->contents) return pending;
+  const bool removes = contents.empty() && edit.remove_empty_list && list->exists;
+  if (contents == list->contents && !removes) return pending;
   // Only who may set the folder's stamps may rewrite its list: they are put back afterwards.
   if (const Status stamps = PutStampsBack(dir_fd, folder_status); !stamps.ok())
     return stamps.error();
+  if (removes) {
+    pending.removal_ = PendingHiddenList::Removal{list->status.st_dev, list->status.st_ino};
+    return pending;
+  }
 
   auto replacement = folder.CreateReplacement(PathFromNative(kHiddenListName));
   if (!replacement.ok()) return replacement.error();

@@ -35,8 +35,9 @@ class PendingHiddenList {
   PendingHiddenList& operator=(PendingHiddenList&&) noexcept = delete;
   ~PendingHiddenList();
 
-  // Puts the new list in place and gives the folder back the stamps it had before: rewriting
-  // the list is no change of the folder.
+  // Puts the new list in place (or removes the list, unless it is another file or holds bytes
+  // now) and gives the folder back the stamps it had before: rewriting the list is no change of
+  // the folder.
   [[nodiscard]] Status Commit();
 
  private:
@@ -47,6 +48,12 @@ class PendingHiddenList {
   Folder folder_;
   struct stat folder_status_;  // the folder's stamps before the change
   std::optional<ReplacementFile> replacement_;
+  // The list to remove instead, as it was read.
+  struct Removal {
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+  std::optional<Removal> removal_;
 };
 
 class FolderHiddenList {
@@ -54,8 +61,11 @@ class FolderHiddenList {
   // The names listed now; none when there is no list, or it is not a regular file of at most
   // kMaxHiddenListSize, or it cannot be read. A link is never followed.
   std::shared_ptr<const HiddenNames> Names(int dir_fd) const;
+  // Whether the folder holds an entry named .hidden, of any kind.
+  [[nodiscard]] static bool Exists(int dir_fd);
 
-  // Prepares the list after edit, keeping the owner and mode of the one there. Fails, changing
+  // Prepares the list after edit, keeping the owner and mode of the one there (or its removal,
+  // where the edit asks for it and leaves the list empty). Fails, changing
   // nothing, when the list cannot be read (it is a link, a FIFO, too large, ...), the new list
   // cannot be written, or the folder's stamps could not be put back afterwards.
   [[nodiscard]] Result<PendingHiddenList> Prepare(const Folder& folder,
