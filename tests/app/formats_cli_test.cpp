@@ -503,13 +503,21 @@ TEST_F(FormatsCliTest, ARunOverEveryFormatAndItsSidecarsIsUndoneByteForByte) {
 
   const Outcome run = Run({"--photo-date", kEntered, Tree().string()});
   ASSERT_EQ(run.status, 0) << run.err;
+  std::map<std::string, FileState> written;
   for (const std::string& name : names) {
-    EXPECT_NE(ReadBytes(Tree() / name), before[name].bytes) << name << " was not written";
+    written[name] = StateBefore(Tree() / name);
+    EXPECT_NE(written[name].bytes, before[name].bytes) << name << " was not written";
   }
   const Outcome undo = Run({"--undo"});
   ASSERT_EQ(undo.status, 0) << undo.err;
   for (const std::string& name : names) {
     EXPECT_EQ(StateAfter(Tree() / name), before[name]) << name;
+  }
+  // The undo is recorded as a run is, sidecars and all: undone in turn, it writes the run again.
+  const Outcome again = Run({"--undo"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  for (const std::string& name : names) {
+    EXPECT_EQ(StateAfter(Tree() / name), written[name]) << name;
   }
 }
 

@@ -90,14 +90,19 @@ Status Folder::RestoreAttributeStore(const DirectoryEntry& item,
     }
   }
   const bool listed = state_->hidden_list.Names(state_->fd.get())->contains(held->name);
-  // A list the run created goes once it lists nothing, whichever write took the name out.
-  if (listed == store.listed && store.list_exists) return {};
-  using Kind = posix::HiddenListEdit::Kind;
-  auto pending = state_->hidden_list.Prepare(
-      *this, posix::HiddenListEdit{
-                 store.listed ? Kind::Add : Kind::Remove, held->name, {}, !store.list_exists});
-  if (!pending.ok()) return pending.error();
-  return pending->Commit();
+  if (listed != store.listed) {
+    using Kind = posix::HiddenListEdit::Kind;
+    auto pending = state_->hidden_list.Prepare(
+        *this, posix::HiddenListEdit{store.listed ? Kind::Add : Kind::Remove, held->name, {}});
+    if (!pending.ok()) return pending.error();
+    if (const Status committed = pending->Commit(); !committed.ok()) return committed;
+  }
+  if (store.list_exists) return {};
+  // A list the item's run created goes once it lists nothing, whichever write took the last
+  // name out.
+  auto removal = state_->hidden_list.PrepareRemoval(*this);
+  if (!removal.ok()) return removal.error();
+  return removal->Commit();
 }
 
 }  // namespace stampwise::platform

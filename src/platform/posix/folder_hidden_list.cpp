@@ -182,15 +182,10 @@ Result<PendingHiddenList> FolderHiddenList::Prepare(const Folder& folder,
   if (::fstat(dir_fd, &folder_status) != 0) return LastError();
   PendingHiddenList pending(std::move(lock), folder, folder_status);
   const std::string contents = EditHiddenList(list->contents, edit);
-  const bool removes = contents.empty() && edit.remove_empty_list && list->exists;
-  if (contents == list->contents && !removes) return pending;
+  if (contents == list->contents) return pending;
   // Only who may set the folder's stamps may rewrite its list: they are put back afterwards.
   if (const Status stamps = PutStampsBack(dir_fd, folder_status); !stamps.ok())
     return stamps.error();
-  if (removes) {
-    pending.removal_ = PendingHiddenList::Removal{list->status.st_dev, list->status.st_ino};
-    return pending;
-  }
 
   auto replacement = folder.CreateReplacement(PathFromNative(kHiddenListName));
   if (!replacement.ok()) return replacement.error();
@@ -202,6 +197,21 @@ Result<PendingHiddenList> FolderHiddenList::Prepare(const Folder& folder,
       !written.ok()) {
     return written.error();
   }
+  return pending;
+}
+
+Result<PendingHiddenList> FolderHiddenList::PrepareRemoval(const Folder& folder) const {
+  std::unique_lock lock(change_);
+  const int dir_fd = FolderAccess::Of(folder).fd.get();
+  struct stat folder_status {};
+  if (::fstat(dir_fd, &folder_status) != 0) return LastError();
+  PendingHiddenList pending(std::move(lock), folder, folder_status);
+  const auto list = ReadListFile(dir_fd);
+  if (!list.ok() || !list->exists || !list->contents.empty()) return pending;
+  if (const Status stamps = PutStampsBack(dir_fd, folder_status); !stamps.ok()) {
+    return stamps.error();
+  }
+  pending.removal_ = PendingHiddenList::Removal{list->status.st_dev, list->status.st_ino};
   return pending;
 }
 

@@ -64,12 +64,15 @@ class FolderHiddenList {
   // Whether the folder holds an entry named .hidden, of any kind.
   [[nodiscard]] static bool Exists(int dir_fd);
 
-  // Prepares the list after edit, keeping the owner and mode of the one there (or its removal,
-  // where the edit asks for it and leaves the list empty). Fails, changing
+  // Prepares the list after edit, keeping the owner and mode of the one there. Fails, changing
   // nothing, when the list cannot be read (it is a link, a FIFO, too large, ...), the new list
   // cannot be written, or the folder's stamps could not be put back afterwards.
   [[nodiscard]] Result<PendingHiddenList> Prepare(const Folder& folder,
                                                   const HiddenListEdit& edit) const;
+  // Prepares the removal of a list that holds no byte (the one a run created, once its undo has
+  // taken its names out); nothing is done for a list that holds any, that is no regular file,
+  // or that is not there. Fails, changing nothing, when the folder's stamps cannot be set.
+  [[nodiscard]] Result<PendingHiddenList> PrepareRemoval(const Folder& folder) const;
 
  private:
   friend class PendingHiddenList;

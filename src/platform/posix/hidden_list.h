@@ -27,8 +27,6 @@ struct HiddenListEdit {
   Kind kind;
   std::string name;      // the item's name (Rename: as it was)
   std::string new_name;  // Rename only
-  // Remove only: a list left with no byte goes (the list a run created, put back by its undo).
-  bool remove_empty_list = false;
 };
 
 // The contents after the edit; the lines of other names keep their bytes and order.

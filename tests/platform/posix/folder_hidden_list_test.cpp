@@ -187,6 +187,53 @@ TEST_F(FolderHiddenListTest, FolderStampsStay) {
   EXPECT_TRUE(same_stamps()) << "after a refused change";
 }
 
+// A store read while the folder had no list (as a run's record keeps it) puts the folder back as
+// it was: the list the hiding made goes once it lists nothing, and stays while it holds another
+// line or is no regular file now; the folder keeps its stamps throughout.
+TEST_F(FolderHiddenListTest, AStoreFromBeforeTheListRemovesItOnceItListsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void()> after_hiding;
+    bool list_stays;
+  };
+  const Case cases[] = {
+      {"alone", [] {}, false},
+      {"another line", [&] { WriteFile(list_, ReadFile(list_) + "other\n"); }, true},
+      {"a link now",
+       [&] {
+         fs::remove(list_);
+         fs::create_symlink("names", list_);
+       },
+       true},
+  };
+  const timespec stamps[2] = {{1'500'000'000, 123'456'789}, {1'400'000'000, 987'654'321}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto folder = Folder::Open(U16(dir_.path()));
+    ASSERT_TRUE(folder.ok());
+    const auto entry = folder->Describe(u"photo.jpg");
+    ASSERT_TRUE(entry.ok());
+    const auto store = folder->ReadAttributeStore(*entry);
+    ASSERT_TRUE(store.ok());
+    EXPECT_FALSE(store->list_exists);
+    ASSERT_TRUE(SetAttributes(photo_, kAttrHidden).ok());
+    ASSERT_TRUE(fs::exists(list_));
+    c.after_hiding();
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir_.path().c_str(), stamps, 0), 0);
+
+    EXPECT_TRUE(folder->RestoreAttributeStore(*entry, *store).ok());
+    EXPECT_EQ(fs::is_symlink(list_) || fs::exists(list_), c.list_stays);
+    EXPECT_FALSE(ReadsHidden(photo_));
+    const struct stat status = StatOf(dir_.path());
+    EXPECT_EQ(status.st_mtim.tv_sec, stamps[1].tv_sec);
+    EXPECT_EQ(status.st_mtim.tv_nsec, stamps[1].tv_nsec);
+    if (fs::is_regular_file(list_)) {
+      EXPECT_EQ(ReadFile(list_), "other\n");
+    }
+    fs::remove(list_);
+  }
+}
+
 // A list that is a link, a FIFO or larger than 1 MiB is never read (nor opened, for the FIFO),
 // and a change that needs it fails with nothing changed: the item keeps its bit, the list its
 // contents.
