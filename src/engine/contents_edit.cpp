@@ -13,7 +13,7 @@ constexpr std::size_t kJoinedGap = 48;
 
 std::vector<ContentsEdit> DifferingStretches(const ContentsEdit& edit) {
   std::vector<ContentsEdit> edits;
-  const std::size_t size = edit.before.size();
+  const std::size_t size = std::min(edit.before.size(), edit.after.size());
   std::size_t at = 0;
   while (at < size) {
     if (edit.before[at] == edit.after[at]) {

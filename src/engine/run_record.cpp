@@ -141,7 +141,8 @@ void EncodeEdit(Encoder& out, const ContentsEdit& edit) {
   out.U64(edit.new_length);
 }
 
-// An edit whose stretches lie inside the lengths it names; nullopt otherwise.
+// An edit whose stretches lie inside the lengths it names, and that replaces as many bytes as it
+// writes where it keeps the length; nullopt otherwise.
 std::optional<ContentsEdit> DecodeEditFields(Decoder& in) {
   ContentsEdit edit;
   edit.offset = in.U64();
@@ -151,7 +152,8 @@ std::optional<ContentsEdit> DecodeEditFields(Decoder& in) {
   edit.new_length = in.U64();
   if (!in.ok() || edit.offset > edit.old_length ||
       edit.before.size() > edit.old_length - edit.offset || edit.offset > edit.new_length ||
-      edit.after.size() > edit.new_length - edit.offset) {
+      edit.after.size() > edit.new_length - edit.offset ||
+      (edit.old_length == edit.new_length && edit.before.size() != edit.after.size())) {
     return std::nullopt;
   }
   return edit;

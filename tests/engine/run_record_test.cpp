@@ -155,6 +155,27 @@ TEST_F(RunRecordTest, AStoreWithoutTheMissingListFlagKeepsTheList) {
   EXPECT_FALSE(DecodeItem({entry.begin() + kFrameHead, entry.end() - kFrameTail}));
 }
 
+// An edit that does not fit the lengths it names reads as a damaged record, in a sidecar's
+// entry too.
+TEST_F(RunRecordTest, EditsThatCannotBeTakenBackAreRefused) {
+  const ContentsEdit cases[] = {
+      {100, {1, 2, 3}, {4, 5}, 5000, 5000},  // keeps the length, writes fewer bytes
+      {4999, {1, 2}, {3, 4}, 5000, 5000},    // reaches past the end
+      {6000, {}, {}, 5000, 5000},            // starts past it
+  };
+  const auto payload = [](const std::vector<std::uint8_t>& entry) {
+    return std::vector<std::uint8_t>(entry.begin() + kFrameHead, entry.end() - kFrameTail);
+  };
+  for (const ContentsEdit& edit : cases) {
+    SCOPED_TRACE(edit.offset);
+    EXPECT_FALSE(DecodeEdit(payload(EncodeEntry(edit))));
+    RecordedSidecar sidecar = kSidecar;
+    sidecar.edits.push_back(edit);
+    EXPECT_FALSE(DecodeSidecar(payload(EncodeEntry(sidecar))));
+  }
+  EXPECT_EQ(DecodeSidecar(payload(EncodeEntry(kSidecar))), kSidecar);
+}
+
 TEST_F(RunRecordTest, AHeaderThatIsNoneIsRefused) {
   auto file = platform::RunRecordFile::Create();
   ASSERT_TRUE(file.ok());
