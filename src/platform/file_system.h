@@ -67,7 +67,8 @@ struct StampWrite {
   std::optional<FileTime> accessed;
   std::optional<FileTime> modified;
   // The created time only cuts the fraction of the one there: where the item cannot keep a
-  // created time of its own, that is no failure.
+  // created time of its own, that is no failure, and where its own is in that second (POSIX:
+  // the birth time), it is left as it is.
   bool created_optional = false;
   std::uint8_t accessed_rest_ns = 0;  // as in DirectoryEntry
   std::uint8_t modified_rest_ns = 0;

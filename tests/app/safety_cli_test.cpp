@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "platform/folder.h"
 #include "platform/posix/test_hooks.h"
 #include "support/ntfs_volume.h"
+#include "support/opened_entries.h"
 #include "support/scratch_mount.h"
 
 namespace stampwise {
@@ -279,6 +282,42 @@ TEST_F(SafetyCliTest, AccessedStampsSurviveASimulationAndAModifiedOnlyRun) {
     const Outcome outcome = Run(With(run.arguments, root));
     EXPECT_EQ(outcome.status, 0) << outcome.out << outcome.err;
     for (const fs::path& item : items) EXPECT_EQ(AccessedOf(item), old) << item;
+  }
+}
+
+// A run leaves the stamps it does not change unwritten: on a fresh tree, whose birth times
+// carry a fraction of a second, a restamp of the modified and accessed stamps opens no file
+// (each write goes through the listed folder) and gives no item a record; one that sets the
+// created time keeps it in every item's user.DOSATTRIB. On the disk of the tests and on tmpfs.
+TEST_F(SafetyCliTest, AStampTheRunDoesNotChangeIsNotWritten) {
+  testing::ScratchMount volume(dir_ / "volume", "tmpfs", "size=4m");
+  std::vector<fs::path> places{Tree()};
+  if (volume.mounted()) places.push_back(dir_ / "volume");
+  const struct {
+    std::vector<std::string> rows;
+    bool record;  // every item gets user.DOSATTRIB
+  } cases[] = {{{"Modified", "Accessed"}, false}, {{"Created", "Modified"}, true}};
+  for (const fs::path& place : places) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(place.string() + (c.record ? ", created set" : ", created left"));
+      const fs::path root = place / "fresh";
+      fs::remove_all(root);
+      fs::create_directories(root / "sub");
+      const std::vector<fs::path> files{root / "a.txt", root / "b.txt", root / "sub" / "c.txt"};
+      for (const fs::path& file : files) WriteFile(file);
+      testing::OpenedEntries opened({root, root / "sub"});
+      ASSERT_TRUE(opened.watching());
+      const Outcome run = Run(With(Stamps(c.rows), root));
+      EXPECT_EQ(run.status, 0) << run.out << run.err;
+      EXPECT_NE(run.out.find("\n3 file(s) modified\n"), std::string::npos) << run.out;
+      if (!c.record) {
+        EXPECT_EQ(opened.Files(), std::set<fs::path>());
+      }
+      for (const fs::path& item : {files[0], files[1], files[2], root / "sub", root}) {
+        EXPECT_EQ(ModifiedOf(item), kEnteredSeconds) << item;
+        EXPECT_EQ(::lgetxattr(item.c_str(), "user.DOSATTRIB", nullptr, 0) > 0, c.record) << item;
+      }
+    }
   }
 }
 

@@ -19,14 +19,15 @@ Status Folder::SetTimes(const DirectoryEntry& item, const StampWrite& times) con
   const auto name = posix::SystemPath(item.name);
   if (!name) return FileError::NameNotRepresentable;
   const int dir_fd = state_->fd.get();
-  if (!times.created) {
+  if (!times.created || times.created_optional) {
     // The accessed and modified stamps alone need no descriptor: a write relative to the
-    // folder that never follows a link, once the entry is known to be the item.
-    if (const Status same = posix::CheckIdentity(dir_fd, name->c_str(), item.identity);
-        !same.ok()) {
-      return same;
+    // folder that never follows a link, once the entry is known to be the item. So does a
+    // created time that stays in the second of the item's birth time.
+    const auto status = posix::StatItem(dir_fd, name->c_str(), item.identity);
+    if (!status.ok()) return status.error();
+    if (posix::LeavesCreatedAsItIs(*status, times)) {
+      return posix::SetAccessedAndModified(dir_fd, name->c_str(), times);
     }
-    return posix::SetAccessedAndModified(dir_fd, name->c_str(), times);
   }
   auto held = posix::HoldItem(dir_fd, name->c_str(), item.identity);
   if (!held.ok()) return held.error();

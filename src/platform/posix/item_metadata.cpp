@@ -83,11 +83,7 @@ Status WriteDosAttrib(const HeldItem& item, const ItemXattrs& xattrs, const DosA
   return error == 0 ? Status() : Status(ErrorOf(error));
 }
 
-// 100-ns units in a second.
-constexpr FileTime kTicksPerSecond = 10'000'000;
-
-// only_fraction: the created time stays in its second (see StampWrite::created_optional).
-Status SetCreated(const HeldItem& item, FileTime created, bool only_fraction) {
+Status SetCreated(const HeldItem& item, FileTime created) {
   const ItemXattrs xattrs(item);
   if (xattrs.Ntfs()) {
     const int error = WriteXattr(xattrs.Target(), kNtfsCrtimeName, EncodeBigEndian(created, 8));
@@ -105,12 +101,6 @@ Status SetCreated(const HeldItem& item, FileTime created, bool only_fraction) {
   const std::optional<FileTime> current_created =
       stored && stored->create_time ? stored->create_time : item.status.born;
   if (current_created == created) return {};
-  // Cutting the fraction of the birth time adds no record: the created time stays what it was.
-  const bool record_holds_time = stored && stored->create_time;
-  if (only_fraction && !record_holds_time && current_created &&
-      *current_created / kTicksPerSecond == created / kTicksPerSecond) {
-    return {};
-  }
   DosAttrib updated = stored.value_or(DosAttrib{DefaultDosBits(item.status), std::nullopt});
   updated.create_time = created;
   return WriteDosAttrib(item, xattrs, updated);
@@ -215,10 +205,19 @@ Status SetAccessedAndModified(int dir_fd, const char* name, const StampWrite& ti
   return Times(dir_fd, name, nullptr, times);
 }
 
+bool LeavesCreatedAsItIs(const EntryStatus& status, const StampWrite& times) {
+  if (!times.created) return true;
+  // Without a birth time the created time reads as another stamp, which may change: a record
+  // keeps it.
+  constexpr auto kSecond = static_cast<FileTime>(kTicksPerSecond);
+  return times.created_optional && status.born &&
+         *status.born / kSecond == *times.created / kSecond;
+}
+
 Status SetItemTimes(const HeldItem& item, int dir_fd, const char* name, const StampWrite& times) {
-  if (times.created) {
+  if (!LeavesCreatedAsItIs(item.status, times)) {
     if (!ToTimespec(*times.created)) return ErrorOf(EINVAL);
-    const Status created = SetCreated(item, *times.created, times.created_optional);
+    const Status created = SetCreated(item, *times.created);
     if (!created.ok() && !(times.created_optional && created.error() == kCannotHold)) {
       return created;
     }

@@ -12,6 +12,11 @@ namespace stampwise::platform::posix {
 // The accessed and modified stamps of an entry of dir_fd, never through a link.
 [[nodiscard]] Status SetAccessedAndModified(int dir_fd, const char* name, const StampWrite& times);
 
+// Whether the created time of times leaves the item's as it stands: one that only cuts the
+// fraction (StampWrite::created_optional) of a birth time in its second changes nothing the
+// system shows to the second, so nothing is written for it, nor opened.
+[[nodiscard]] bool LeavesCreatedAsItIs(const EntryStatus& status, const StampWrite& times);
+
 // All the stamps asked for. A created time the item cannot keep (a link, a volume without user
 // extended attributes, a special file) fails with the reason.
 [[nodiscard]] Status SetItemTimes(const HeldItem& item, int dir_fd, const char* name,

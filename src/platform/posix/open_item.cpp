@@ -23,11 +23,16 @@ UniqueFd OpenNoAtime(int dir_fd, const char* name, int flags) {
   return fd;
 }
 
-Status CheckIdentity(int dir_fd, const char* name, const FileIdentity& identity) {
+Result<EntryStatus> StatItem(int dir_fd, const char* name, const FileIdentity& identity) {
   const auto status = StatEntry(dir_fd, name);
   if (!status) return LastError();
   if (IdentityOf(*status) != identity) return FileError::ItemReplaced;
-  return {};
+  return *status;
+}
+
+Status CheckIdentity(int dir_fd, const char* name, const FileIdentity& identity) {
+  const auto status = StatItem(dir_fd, name, identity);
+  return status.ok() ? Status() : Status(status.error());
 }
 
 Result<HeldItem> HoldItem(int dir_fd, const char* name, const FileIdentity& identity) {

@@ -30,5 +30,8 @@ struct HeldItem {
 
 // Whether the entry is still the item identity names, without opening it.
 [[nodiscard]] Status CheckIdentity(int dir_fd, const char* name, const FileIdentity& identity);
+// The same, with what the check read of the entry.
+[[nodiscard]] Result<EntryStatus> StatItem(int dir_fd, const char* name,
+                                           const FileIdentity& identity);
 
 }  // namespace stampwise::platform::posix

@@ -148,11 +148,13 @@ Status SetHandleTimes(HANDLE handle, const StampWrite& times) {
   FILETIME created{};
   FILETIME accessed{};
   FILETIME modified{};
-  if (times.created) created = ToFiletime(*times.created);
+  // The item's own created time stays in the second it is cut to: it is left as it is.
+  const bool writes_created = times.created && !times.created_optional;
+  if (writes_created) created = ToFiletime(*times.created);
   if (times.accessed) accessed = ToFiletime(*times.accessed);
   if (times.modified) modified = ToFiletime(*times.modified);
-  if (!SetFileTime(handle, times.created ? &created : nullptr, times.accessed ? &accessed : nullptr,
-                   times.modified ? &modified : nullptr)) {
+  if (!SetFileTime(handle, writes_created ? &created : nullptr,
+                   times.accessed ? &accessed : nullptr, times.modified ? &modified : nullptr)) {
     return LastError();
   }
   return {};

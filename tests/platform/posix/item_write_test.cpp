@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "platform/file_system.h"
 #include "platform/folder.h"
 #include "platform/posix/dos_attrib.h"
 #include "posix_test_support.h"
+#include "support/opened_entries.h"
 #include "support/path_calls.h"
 #include "support/temp_dir.h"
 
@@ -100,10 +103,8 @@ TEST_F(ItemWriteTest, CreatedGoesIntoDosAttribKeepingItsBits) {
   EXPECT_EQ(FindEntry(U16(file_))->attributes, kAttrHidden | kAttrArchive);
 }
 
-// A link holds no extended attributes on Linux, so a created time asked of it fails the write
-// rather than reporting a stamp that is not there; its own accessed and modified stamps change.
 // A run writes stamps to the whole second; cutting the fraction of the birth time is no change
-// of the created time, and adds no record to an item that has none.
+// of the created time: it adds no record to an item that has none, nor opens it.
 TEST_F(ItemWriteTest, CuttingTheFractionOfTheBirthTimeAddsNoRecord) {
   constexpr FileTime kSecond = 10'000'000;
   auto folder = Folder::Open(U16(dir_.path()));
@@ -114,7 +115,10 @@ TEST_F(ItemWriteTest, CuttingTheFractionOfTheBirthTimeAddsNoRecord) {
     GTEST_SKIP() << "the volume keeps no birth time with a fraction";
   }
   const FileTime whole = entry->created - entry->created % kSecond;
+  testing::OpenedEntries opened({dir_.path()});
+  ASSERT_TRUE(opened.watching());
   ASSERT_TRUE(folder->SetTimes(*entry, {whole, kAccessed, kModified, true}).ok());
+  EXPECT_EQ(opened.Files(), std::set<std::filesystem::path>());
   EXPECT_FALSE(testing::GetXattr(file_, "user.DOSATTRIB").has_value());
   EXPECT_EQ(FindEntry(U16(file_))->modified, kModified);
   // Another second is a created time of its own, kept where it can be.
@@ -122,6 +126,8 @@ TEST_F(ItemWriteTest, CuttingTheFractionOfTheBirthTimeAddsNoRecord) {
   EXPECT_EQ(StoredDos(file_)->create_time, whole - kSecond);
 }
 
+// A link holds no extended attributes on Linux, so a created time asked of it fails the write
+// rather than reporting a stamp that is not there; its own accessed and modified stamps change.
 TEST_F(ItemWriteTest, LinkIsChangedItselfAndItsTargetStaysAsItWas) {
   const auto target_before = Statx(file_);
   const auto handle = OpenItemHandle(U16(dir_ / "link"));
