@@ -1,6 +1,7 @@
 #include "model/stored_listing.h"
 
-#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "model/nearest_names.h"
 #include "platform/calendar.h"
@@ -13,6 +14,18 @@ namespace {
 constexpr std::u16string_view kFileGroup = u"File Settings";
 constexpr std::u16string_view kFolderGroup = u"Folder Settings";
 constexpr std::u16string_view kGlobalGroup = u"Global Settings";
+
+// value as printf's "%0*d" writes it: at least width characters, a minus sign among them.
+void AppendPadded(std::string& text, int value, int width) {
+  const auto magnitude = static_cast<unsigned>(value < 0 ? -static_cast<long long>(value) : value);
+  const std::string digits = std::to_string(magnitude);
+  if (value < 0) {
+    text += '-';
+    --width;
+  }
+  for (int missing = width - static_cast<int>(digits.size()); missing > 0; --missing) text += '0';
+  text += digits;
+}
 
 struct ValueText {
   StoredKind kind;
@@ -82,12 +95,22 @@ std::vector<std::u16string> NearestStoredNames(std::u16string_view path) {
   return NearestNames(with_group ? path : NamePart(path), candidates);
 }
 
-std::u16string StoredDateText(TDateTime value) {
+std::string StoredDateUtf8(TDateTime value) {
   const CalendarTime time = DecodeDateTime(value);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day,
-                time.hour, time.minute, time.second);
-  return AsciiToU16(text);
+  // "%04d-%02d-%02d %02d:%02d:%02d" without the formatter, which costs a run more than the
+  // rest of its line.
+  std::string text;
+  text.reserve(sizeof "YYYY-MM-DD HH:MM:SS");
+  AppendPadded(text, time.year, 4);
+  for (const auto& [separator, part] :
+       {std::pair{'-', time.month}, std::pair{'-', time.day}, std::pair{' ', time.hour},
+        std::pair{':', time.minute}, std::pair{':', time.second}}) {
+    text += separator;
+    AppendPadded(text, part, 2);
+  }
+  return text;
 }
+
+std::u16string StoredDateText(TDateTime value) { return AsciiToU16(StoredDateUtf8(value)); }
 
 }  // namespace stampwise

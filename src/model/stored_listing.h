@@ -30,5 +30,7 @@ std::vector<std::u16string> NearestStoredNames(std::u16string_view path);
 
 // A date as the store's text form takes it: "YYYY-MM-DD HH:MM:SS".
 std::u16string StoredDateText(TDateTime value);
+// The same text in UTF-8 (it is ASCII), as the console prints it.
+std::string StoredDateUtf8(TDateTime value);
 
 }  // namespace stampwise

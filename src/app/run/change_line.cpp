@@ -29,40 +29,59 @@ constexpr std::array<AttributeWord, 6> kAttributeWords = {{
 
 class LineBuilder {
  public:
-  void Add(std::string_view what, const std::string& old_text, const std::string& new_text) {
+  // Each shown as its text: the same text is no change.
+  void Add(std::string_view what, std::string_view old_text, std::string_view new_text) {
     if (old_text == new_text) return;
-    line_ += (line_.empty() ? "" : ", ") + std::string(what) + " " + old_text +
-             std::string(kArrow) + new_text;
+    if (!line_.empty()) line_ += ", ";
+    line_.append(what).append(" ").append(old_text).append(kArrow).append(new_text);
+  }
+  void AddName(std::u16string_view old_name, std::u16string_view new_name) {
+    if (old_name != new_name) {
+      Add("name", platform::PathToNative(old_name), platform::PathToNative(new_name));
+    }
+  }
+  void AddFlag(std::string_view what, bool old_value, bool new_value) {
+    Add(what, YesNo(old_value), YesNo(new_value));
+  }
+  // A stamp is shown to the second: one that stays in its second shows no change.
+  void AddStamp(std::string_view what, TDateTime old_value, TDateTime new_value) {
+    if (old_value != new_value && WholeSeconds(old_value) != WholeSeconds(new_value)) {
+      Add(what, Stamp(old_value), Stamp(new_value));
+    }
   }
   [[nodiscard]] const std::string& Text() const { return line_; }
 
  private:
+  static std::string_view YesNo(bool value) { return value ? "yes" : "no"; }
+  static std::string Stamp(TDateTime value) { return StoredDateUtf8(value); }
+  // The seconds since year one that the stamp's text shows.
+  static std::int64_t WholeSeconds(TDateTime value) {
+    constexpr std::int64_t kMsPerSecond = 1000;
+    const std::int64_t ms = ToMilliseconds(value);
+    return ms >= 0 ? ms / kMsPerSecond : -((kMsPerSecond - 1 - ms) / kMsPerSecond);
+  }
+
   std::string line_;
 };
 
-std::string Stamp(TDateTime value) { return ToUtf8(StoredDateText(value)); }
-
-std::string YesNo(bool value) { return value ? "yes" : "no"; }
-
 }  // namespace
 
-std::optional<std::string> ChangeLine(const std::string& name, const TLogValues& old_values,
-                                      const TLogValues& new_values) {
+std::optional<std::string> ChangedValues(const TLogValues& old_values,
+                                         const TLogValues& new_values) {
   LineBuilder changes;
-  changes.Add("name", platform::PathToNative(platform::NamePart(old_values.FullName)),
-              platform::PathToNative(platform::NamePart(new_values.FullName)));
+  changes.AddName(platform::NamePart(old_values.FullName), platform::NamePart(new_values.FullName));
   for (const AttributeWord& attribute : kAttributeWords) {
-    changes.Add(attribute.word, YesNo((old_values.Attributes & attribute.bit) != 0),
-                YesNo((new_values.Attributes & attribute.bit) != 0));
+    changes.AddFlag(attribute.word, (old_values.Attributes & attribute.bit) != 0,
+                    (new_values.Attributes & attribute.bit) != 0);
   }
-  changes.Add("created", Stamp(old_values.CreatedDT), Stamp(new_values.CreatedDT));
-  changes.Add("modified", Stamp(old_values.ModifiedDT), Stamp(new_values.ModifiedDT));
-  changes.Add("accessed", Stamp(old_values.AccessedDT), Stamp(new_values.AccessedDT));
+  changes.AddStamp("created", old_values.CreatedDT, new_values.CreatedDT);
+  changes.AddStamp("modified", old_values.ModifiedDT, new_values.ModifiedDT);
+  changes.AddStamp("accessed", old_values.AccessedDT, new_values.AccessedDT);
   if (old_values.PhotoDT && new_values.PhotoDT) {
-    changes.Add("photo date", Stamp(*old_values.PhotoDT), Stamp(*new_values.PhotoDT));
+    changes.AddStamp("photo date", *old_values.PhotoDT, *new_values.PhotoDT);
   }
   if (changes.Text().empty()) return std::nullopt;
-  return name + "  " + changes.Text();
+  return changes.Text();
 }
 
 std::string ShownPath(const std::u16string& full_name, const std::u16string& working_folder) {

@@ -95,17 +95,21 @@ void ConsoleObserver::ReportItem() {
 }
 
 void ConsoleObserver::ShowOutcome() {
-  const std::string shown = ShownPath(log_.FullName, targets_.working_folder);
   if (!log_.Success) {
     ClearProgress();
     const std::string reason = log_.Failure ? log_.Failure.message() : std::string("failed");
-    targets_.progress << "stampwise-run: " << shown << ": " << reason << '\n';
+    targets_.progress << "stampwise-run: " << ShownPath(log_.FullName, targets_.working_folder)
+                      << ": " << reason << '\n';
     return;
   }
   if (!targets_.show_changes) return;
-  if (const auto line = ChangeLine(shown, log_.OldValues, log_.NewValues)) {
+  // The path is put into words only for a line that shows it.
+  const auto changes = ChangedValues(log_.OldValues, log_.NewValues);
+  if (!changes && !log_.NameHoldsNoDate) return;
+  const std::string shown = ShownPath(log_.FullName, targets_.working_folder);
+  if (changes) {
     ClearProgress();
-    targets_.out << *line << '\n';
+    targets_.out << shown << "  " << *changes << '\n';
   }
   if (log_.NameHoldsNoDate) {
     ClearProgress();
