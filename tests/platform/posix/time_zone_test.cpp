@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 #include "posix_test_support.h"
 
 namespace stampwise::platform {
@@ -49,6 +52,26 @@ TEST(TimeZone, LocalTimesAroundTheChangesStillConvert) {
   const auto autumn = LocalToFileTime({2026, 10, 25, 2, 30, 0, 0});
   ASSERT_TRUE(autumn.has_value());
   EXPECT_TRUE(*autumn == Utc(2026, 10, 25, 0, 30) || *autumn == Utc(2026, 10, 25, 1, 30));
+}
+
+// A run converts the same entered values item after item; a zone set in between still rules the
+// next conversion of the same local time, also from another thread.
+TEST(TimeZone, SameLocalTimeFollowsTheZoneInForce) {
+  const CalendarTime local{2026, 7, 15, 14, 0, 0, 0};
+  const struct {
+    const char* zone;
+    FileTime utc;
+  } cases[] = {{"Europe/Berlin", Utc(2026, 7, 15, 12)},
+               {"UTC", Utc(2026, 7, 15, 14)},
+               {"America/New_York", Utc(2026, 7, 15, 18)},
+               {"Europe/Berlin", Utc(2026, 7, 15, 12)}};
+  for (const auto& c : cases) {
+    const ScopedTimeZone zone(c.zone);
+    for (int again = 0; again < 2; ++again) EXPECT_EQ(LocalToFileTime(local), c.utc) << c.zone;
+    std::optional<FileTime> elsewhere;
+    std::thread([&] { elsewhere = LocalToFileTime(local); }).join();
+    EXPECT_EQ(elsewhere, c.utc) << c.zone;
+  }
 }
 
 TEST(TimeZone, KeepsMillisecondsToLocalAndDropsThemBack) {
