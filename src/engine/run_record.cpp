@@ -11,6 +11,10 @@ constexpr std::uint32_t kMaxField = 64 * 1024 * 1024;
 
 class Encoder {
  public:
+  // An item's entry, with its folder's path, takes about this much: room for it at once.
+  static constexpr std::size_t kTypicalEntry = 512;
+  Encoder() { bytes_.reserve(kTypicalEntry); }
+
   void U8(std::uint8_t value) { bytes_.push_back(value); }
   void U32(std::uint32_t value) { Unsigned(value, 4); }
   void U64(std::uint64_t value) { Unsigned(value, 8); }
