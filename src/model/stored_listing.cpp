@@ -1,5 +1,8 @@
 #include "model/stored_listing.h"
 
+#include <array>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -17,14 +20,20 @@ constexpr std::u16string_view kGlobalGroup = u"Global Settings";
 
 // value as printf's "%0*d" writes it: at least width characters, a minus sign among them.
 void AppendPadded(std::string& text, int value, int width) {
-  const auto magnitude = static_cast<unsigned>(value < 0 ? -static_cast<long long>(value) : value);
-  const std::string digits = std::to_string(magnitude);
+  constexpr int kBase = 10;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -static_cast<long long>(value) : value);
+  std::array<char, std::numeric_limits<unsigned>::digits10 + 1> reversed{};
+  std::size_t count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + magnitude % kBase);
+    magnitude /= kBase;
+  } while (magnitude != 0);
   if (value < 0) {
     text += '-';
     --width;
   }
-  for (int missing = width - static_cast<int>(digits.size()); missing > 0; --missing) text += '0';
-  text += digits;
+  for (int missing = width - static_cast<int>(count); missing > 0; --missing) text += '0';
+  while (count > 0) text += reversed[--count];
 }
 
 struct ValueText {

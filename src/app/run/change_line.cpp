@@ -84,15 +84,26 @@ std::optional<std::string> ChangedValues(const TLogValues& old_values,
   return changes.Text();
 }
 
-std::string ShownPath(const std::u16string& full_name, const std::u16string& working_folder) {
-  if (!working_folder.empty() && full_name + platform::PathDelimiter() == working_folder) {
-    return ".";
+std::string ShownPaths::Of(const std::u16string& full_name) {
+  std::u16string_view path = full_name;
+  if (!working_folder_.empty()) {
+    // The working folder itself.
+    if (working_folder_.size() == full_name.size() + 1 && working_folder_.starts_with(full_name) &&
+        working_folder_.back() == platform::PathDelimiter()) {
+      return ".";
+    }
+    if (full_name.size() > working_folder_.size() && full_name.starts_with(working_folder_)) {
+      path.remove_prefix(working_folder_.size());
+    }
   }
-  if (!working_folder.empty() && full_name.size() > working_folder.size() &&
-      full_name.starts_with(working_folder)) {
-    return platform::PathToNative(full_name.substr(working_folder.size()));
+  // A delimiter ends a whole character: the two parts convert apart.
+  const std::size_t folder_length = platform::DirectoryPart(path).size();
+  const std::u16string_view folder = path.substr(0, folder_length);
+  if (folder != folder_) {
+    folder_ = folder;
+    folder_shown_ = platform::PathToNative(folder);
   }
-  return platform::PathToNative(full_name);
+  return folder_shown_ + platform::PathToNative(path.substr(folder_length));
 }
 
 }  // namespace stampwise::run

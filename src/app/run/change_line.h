@@ -3,6 +3,7 @@
 // "rename -n": "photo.jpg  modified 2023-07-14 09:12:01 → 2021-07-04 09:15:00".
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/log.h"
 
@@ -13,8 +14,19 @@ namespace stampwise::run {
 std::optional<std::string> ChangedValues(const TLogValues& old_values,
                                          const TLogValues& new_values);
 
-// The item's path as shown: relative to working_folder (with its trailing delimiter) where it
-// lies inside.
-std::string ShownPath(const std::u16string& full_name, const std::u16string& working_folder);
+// The paths of items as shown: relative to the working folder (with its trailing delimiter)
+// where they lie inside. Items come folder by folder, so the folder part of the last one is
+// kept put into words.
+class ShownPaths {
+ public:
+  explicit ShownPaths(std::u16string working_folder) : working_folder_(std::move(working_folder)) {}
+
+  [[nodiscard]] std::string Of(const std::u16string& full_name);
+
+ private:
+  std::u16string working_folder_;
+  std::u16string folder_;  // the folder part of the last path shown, and the same as shown
+  std::string folder_shown_;
+};
 
 }  // namespace stampwise::run

@@ -43,7 +43,12 @@ std::u16string NowText() { return SummaryDateTimeText(platform::LocalNow()); }
 
 ConsoleObserver::ConsoleObserver(TRun& run, const TLog& log, const TStringList& items,
                                  const TSettings& settings, const ConsoleTargets& targets)
-    : run_(run), log_(log), items_(items), settings_(settings), targets_(targets) {}
+    : run_(run),
+      log_(log),
+      items_(items),
+      settings_(settings),
+      targets_(targets),
+      shown_paths_(targets.working_folder) {}
 
 void ConsoleObserver::RequestCancel() { cancel_requested = 1; }
 
@@ -98,15 +103,15 @@ void ConsoleObserver::ShowOutcome() {
   if (!log_.Success) {
     ClearProgress();
     const std::string reason = log_.Failure ? log_.Failure.message() : std::string("failed");
-    targets_.progress << "stampwise-run: " << ShownPath(log_.FullName, targets_.working_folder)
-                      << ": " << reason << '\n';
+    targets_.progress << "stampwise-run: " << shown_paths_.Of(log_.FullName) << ": " << reason
+                      << '\n';
     return;
   }
   if (!targets_.show_changes) return;
   // The path is put into words only for a line that shows it.
   const auto changes = ChangedValues(log_.OldValues, log_.NewValues);
   if (!changes && !log_.NameHoldsNoDate) return;
-  const std::string shown = ShownPath(log_.FullName, targets_.working_folder);
+  const std::string shown = shown_paths_.Of(log_.FullName);
   if (changes) {
     ClearProgress();
     targets_.out << shown << "  " << *changes << '\n';

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/run/change_line.h"
 #include "engine/log.h"
 #include "engine/process.h"
 #include "engine/report_files.h"
@@ -48,6 +49,7 @@ class ConsoleObserver : public ProcessObserver {
   const TStringList& items_;
   const TSettings& settings_;
   ConsoleTargets targets_;
+  ShownPaths shown_paths_;
   std::uint32_t files_counted_ = 0;
   bool progress_shown_ = false;
 };
