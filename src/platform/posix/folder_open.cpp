@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/case_mapping.h"
@@ -192,7 +194,10 @@ Result<DirectoryEntry> Folder::Describe(std::u16string_view name) const {
 }
 
 bool IsHiddenListName(std::u16string_view name) {
-  return name == PathFromNative(posix::kHiddenListName);
+  // The name is ASCII: compared unit by unit, nothing converted (a run asks of every item).
+  const std::string_view list = posix::kHiddenListName;
+  return std::equal(name.begin(), name.end(), list.begin(), list.end(),
+                    [](char16_t unit, char c) { return unit == static_cast<unsigned char>(c); });
 }
 
 bool KeepsCreatedTimeApart(const std::u16string& drive) {
