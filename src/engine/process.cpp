@@ -1,5 +1,6 @@
 #include "engine/process.h"
 
+#include <optional>
 #include <vector>
 
 #include "engine/read_threads.h"
@@ -7,6 +8,7 @@
 #include "engine/stamp_request.h"
 #include "model/constants.h"
 #include "platform/folder.h"
+#include "platform/journal_session.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
@@ -51,6 +53,9 @@ void TProcess::Execute() {
   written_.emplace(pool_->Window());
   // The walk holds one folder open per level of the tree.
   platform::RaiseOpenFileLimit();
+  // The run's journalled writes (photo dates in several places, grown packets) share one journal.
+  std::optional<platform::JournalSession> journal;
+  if (!run.Simulate) journal.emplace();
   context_.Observer.Log_Messages(0);
   try {
     for (const std::u16string& item : context_.Items) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 #include "platform/journal_test_hooks.h"
@@ -84,12 +86,12 @@ Status InChunks(std::uint64_t length, std::vector<std::uint8_t>& buffer, const P
 }
 
 Status SaveOriginal(const JournalTarget& target, const std::vector<ByteRange>& saved,
-                    IntentDraft& draft) {
+                    JournalNote& note) {
   std::vector<std::uint8_t> buffer;
   for (const ByteRange& range : saved) {
     const Status copied = InChunks(range.length, buffer, [&](std::uint64_t done) {
       const Status read = target.ReadAt(range.offset + done, buffer);
-      return read.ok() ? draft.Append(buffer) : read;
+      return read.ok() ? note.Append(buffer) : read;
     });
     if (!copied.ok()) return copied;
   }
@@ -123,7 +125,39 @@ StepRecovery Kept(std::u16string_view note, const JournalRecord& journal, std::u
           true};
 }
 
+// A draft until shown, then the held note.
+class OwnNote final : public JournalNote {
+ public:
+  explicit OwnNote(IntentDraft draft) : draft_(std::move(draft)) {}
+
+  Status Append(std::span<const std::uint8_t> bytes) override { return draft_->Append(bytes); }
+
+  Status Show() override {
+    auto held = std::move(*draft_).Hold();
+    draft_.reset();
+    if (!held.ok()) return held.error();
+    held_.emplace(std::move(*held));
+    return {};
+  }
+
+  IntentPayload Payload() const override { return held_->Payload(); }
+
+  void LeaveForRecovery() override {
+    if (held_) std::move(*held_).LeaveForRecovery();
+  }
+
+ private:
+  std::optional<IntentDraft> draft_;
+  std::optional<HeldIntent> held_;
+};
+
 }  // namespace
+
+Result<std::unique_ptr<JournalNote>> OwnJournalNote(const IntentRecord& record) {
+  auto draft = DraftIntent(record);
+  if (!draft.ok()) return draft.error();
+  return std::unique_ptr<JournalNote>(std::make_unique<OwnNote>(std::move(*draft)));
+}
 
 IntentRecord EncodeJournal(const JournalRecord& journal) {
   IntentRecord record{std::string(kIntentJournal),
@@ -159,24 +193,23 @@ std::optional<JournalRecord> DecodeJournal(const IntentRecord& record) {
 }
 
 Status WriteThroughJournal(JournalTarget& target, const JournalSubject& subject,
-                           const ContentsChange& change) {
+                           const ContentsChange& change, const OpenJournalNote& open_note) {
   const auto length = target.Length();
   if (!length.ok()) return length.error();
   if (!IsWellFormed(change, *length)) return std::make_error_code(std::errc::invalid_argument);
   const JournalRecord journal{subject, *length, change.new_length,
                               ChangedOriginalBytes(change, *length)};
   if (journal.saved.empty() && change.spans.empty()) return {};
-  auto draft = DraftIntent(EncodeJournal(journal));
-  if (!draft.ok()) return draft.error();
-  if (const Status saved = SaveOriginal(target, journal.saved, *draft); !saved.ok()) return saved;
+  auto note = open_note(EncodeJournal(journal));
+  if (!note.ok()) return note.error();
+  if (const Status saved = SaveOriginal(target, journal.saved, **note); !saved.ok()) return saved;
   Reached(JournalPoint::SavedBytesWritten);
-  auto held = std::move(*draft).Hold();
-  if (!held.ok()) return held.error();
+  if (const Status shown = (*note)->Show(); !shown.ok()) return shown;
   Reached(JournalPoint::JournalShown);
   const Status written = Apply(target, change, *length);
   // The old contents come back at once; when even that fails, the next start puts them back.
-  if (!written.ok() && !PutBack(target, journal, held->Payload()).ok()) {
-    std::move(*held).LeaveForRecovery();
+  if (!written.ok() && !PutBack(target, journal, (*note)->Payload()).ok()) {
+    (*note)->LeaveForRecovery();
   }
   return written;
 }

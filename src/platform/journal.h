@@ -61,10 +61,34 @@ struct JournalRecord {
 [[nodiscard]] IntentRecord EncodeJournal(const JournalRecord& journal);
 [[nodiscard]] std::optional<JournalRecord> DecodeJournal(const IntentRecord& record);
 
-// Writes change over target, crash-safe as above. A failure leaves the old contents: put back at
-// once, or, when even that fails, by the next start.
+// The note a journalled write keeps the original bytes in, wherever the backend keeps it: a note
+// of its own in the state folder, or the journal a run keeps (platform/journal_session.h).
+class JournalNote {
+ public:
+  virtual ~JournalNote() = default;  // after Show: the step is over, the note is retired
+
+  // Adds bytes after the note's fields.
+  [[nodiscard]] virtual Status Append(std::span<const std::uint8_t> bytes) = 0;
+  // Flushes the note and shows it to later starts; the file may change once this succeeded.
+  [[nodiscard]] virtual Status Show() = 0;
+  // What the note carries; valid once shown.
+  [[nodiscard]] virtual IntentPayload Payload() const = 0;
+  // The write could not be finished or undone: the note stays for the next start.
+  virtual void LeaveForRecovery() = 0;
+};
+
+// Opens the note of a write, its fields record, in which nothing is shown yet.
+using OpenJournalNote = std::function<Result<std::unique_ptr<JournalNote>>(const IntentRecord&)>;
+
+// A note of its own for each write (DraftIntent).
+[[nodiscard]] Result<std::unique_ptr<JournalNote>> OwnJournalNote(const IntentRecord& record);
+
+// Writes change over target, crash-safe as above, the original bytes in the note open_note
+// gives. A failure leaves the old contents: put back at once, or, when even that fails, by the
+// next start.
 [[nodiscard]] Status WriteThroughJournal(JournalTarget& target, const JournalSubject& subject,
-                                         const ContentsChange& change);
+                                         const ContentsChange& change,
+                                         const OpenJournalNote& open_note = OwnJournalNote);
 
 // Whether a file found at the journal's path may be the one it was written for: the same index
 // (the volume's number may change when it is mounted again), the same birth time where both are

@@ -14,6 +14,7 @@
 #include "platform/posix/fd_io.h"
 #include "platform/posix/folder_state.h"
 #include "platform/posix/item_metadata.h"
+#include "platform/posix/journal_session.h"
 #include "platform/posix/journal_target.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/open_item.h"
@@ -129,7 +130,8 @@ Status File::WriteJournalled(const ContentsChange& change) {
   }
   posix::DescriptorTarget target(state.fd.get(), *status);
   return WriteThroughJournal(
-      target, {*folder_path + state.name, Identity(), status->born, status->modified}, change);
+      target, {*folder_path + state.name, Identity(), status->born, status->modified}, change,
+      posix::SessionOrOwnNote);
 }
 
 void File::WatchContents(ContentsWatch watch) { state_->watch = std::move(watch); }

@@ -4,17 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
-#include <atomic>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/intent.h"
 #include "platform/posix/fd_io.h"
 #include "platform/posix/intent_recovery.h"
+#include "platform/posix/journal_session.h"
 #include "platform/posix/rename_no_replace.h"
+#include "platform/posix/state_folder.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/posix/user_folders.h"
 #include "platform/text.h"
@@ -53,52 +51,6 @@ constexpr std::string_view kNotePrefix = "intent-";
 constexpr std::string_view kUnfinishedPrefix = ".intent-";
 // Far beyond any note; a larger file is none of ours.
 constexpr std::size_t kMaxNote = std::size_t{1024} * 1024;
-
-// Made with its parents, for this user alone, as the XDG base directories ask.
-Result<UniqueFd> OpenStateFolder() {
-  const std::string path = posix::StateFolderPath();
-  for (std::size_t slash = 1; slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    ::mkdir(path.substr(0, slash).c_str(), 0700);
-  }
-  ::mkdir(path.c_str(), 0700);
-  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder || ::faccessat(folder.get(), ".", W_OK, AT_EACCESS) != 0) {
-    return FileError::NoStateFolder;
-  }
-  return folder;
-}
-
-// Of this process and this call; the time tells it from a note a crashed process of the same
-// number left.
-std::string FreshNoteName() {
-  static std::atomic<unsigned> notes{0};
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return std::string(kNotePrefix) + std::to_string(::getpid()) + "-" +
-         std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "-" +
-         std::to_string(notes++);
-}
-
-// Taken only when no running instance holds it.
-bool TakeLock(int fd) {
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
-std::vector<std::string> Names(int folder) {
-  std::vector<std::string> names;
-  const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return names;
-  DIR* stream = ::fdopendir(listing);
-  if (stream == nullptr) {
-    ::close(listing);
-    return names;
-  }
-  while (const dirent* item = ::readdir(stream)) names.emplace_back(item->d_name);
-  ::closedir(stream);
-  return names;
-}
 
 // The bytes after a note's fields, read through its descriptor.
 IntentPayload PayloadOf(int fd, std::uint64_t offset, std::uint64_t size) {
@@ -162,10 +114,10 @@ Result<HeldIntent> IntentDraft::Hold() && {
 }
 
 Result<IntentDraft> DraftIntent(const IntentRecord& record) {
-  auto folder = OpenStateFolder();
+  auto folder = posix::OpenStateFolder();
   if (!folder.ok()) return folder.error();
   auto note = std::make_unique<HeldIntent::State>();
-  note->name = FreshNoteName();
+  note->name = posix::FreshStateName(kNotePrefix);
   std::string unfinished = "." + note->name;
   note->note = UniqueFd(::openat(folder->get(), unfinished.c_str(),
                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -189,13 +141,18 @@ Result<IntentDraft> DraftIntent(const IntentRecord& record) {
 
 std::vector<std::u16string> RecoverIntents() {
   std::vector<std::u16string> lines;
-  const auto folder = OpenStateFolder();
+  const auto folder = posix::OpenStateFolder();
   if (!folder.ok()) return lines;
-  for (const std::string& name : Names(folder->get())) {
+  for (const std::string& name : posix::Names(folder->get())) {
+    if (name.starts_with(posix::kRunJournalPrefix)) {
+      const StepRecovery done = posix::RecoverRunJournal(folder->get(), name);
+      if (!done.line.empty()) lines.push_back(done.line);
+      continue;
+    }
     const bool note = name.starts_with(kNotePrefix);
     if (!note && !name.starts_with(kUnfinishedPrefix)) continue;
     const UniqueFd fd(::openat(folder->get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd || !TakeLock(fd.get())) continue;
+    if (!fd || !posix::TakeLock(fd.get())) continue;
     struct stat status {};
     // Removed by its instance since the listing: its step is over.
     if (::fstat(fd.get(), &status) != 0 || status.st_nlink == 0 || !S_ISREG(status.st_mode)) {

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/journal_session.h"
 #include "platform/journal_test_hooks.h"
 #include "platform/text.h"
 #include "posix_test_support.h"
@@ -89,14 +91,24 @@ Status Write(const fs::path& path, const Shape& shape) {
   return file->WriteJournalled(ChangeTo(shape, after));
 }
 
+// The kind of note the writes keep: one of their own, or the journal of a run.
+enum class Notes { kOwn, kRunJournal };
+
 // Stops the child when the write reaches point.
 JournalPoint kill_at;
 void KillAtChosenPoint(JournalPoint point) {
   if (point == kill_at) KillThisProcess();
 }
 
-class JournalTest : public ::testing::Test {
+class JournalTest : public ::testing::TestWithParam<Notes> {
  protected:
+  // The write of shape, in a run's journal that ends with it when the parameter says so.
+  [[nodiscard]] Status WriteShape(const fs::path& path, const Shape& shape) const {
+    std::optional<JournalSession> session;
+    if (GetParam() == Notes::kRunJournal) session.emplace();
+    return Write(path, shape);
+  }
+
   void SetUp() override {
     testing::WriteFile(photo_, kBefore);
     before_ = StateOf(photo_);
@@ -109,7 +121,7 @@ class JournalTest : public ::testing::Test {
     kill_at = point;
     ASSERT_TRUE(KilledDuring([&] {
       test_hooks::at_journal_point = KillAtChosenPoint;
-      (void)Write(photo_, shape);
+      (void)WriteShape(photo_, shape);
     }));
     ASSERT_EQ(state_.NoteNames().size(), 1u);
   }
@@ -124,7 +136,20 @@ class JournalTest : public ::testing::Test {
   FileState before_;
 };
 
-TEST_F(JournalTest, KilledAtAnyPointTheNextStartPutsTheOldContentsBack) {
+class RunJournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteFile(first_, kBefore);
+    testing::WriteFile(second_, kBefore);
+  }
+
+  testing::ScopedStateFolder state_;
+  testing::TempDir dir_;
+  fs::path first_ = dir_ / "first.jpg";
+  fs::path second_ = dir_ / "second.jpg";
+};
+
+TEST_P(JournalTest, KilledAtAnyPointTheNextStartPutsTheOldContentsBack) {
   for (const Shape& shape : Shapes()) {
     for (const JournalPoint point : shape.points) {
       SCOPED_TRACE(std::string(shape.name) + ", killed at point " +
@@ -152,12 +177,12 @@ TEST_F(JournalTest, KilledAtAnyPointTheNextStartPutsTheOldContentsBack) {
   }
 }
 
-TEST_F(JournalTest, AFinishedWriteIsTheNewContentsInTheSameFileAndLeavesNoJournal) {
+TEST_P(JournalTest, AFinishedWriteIsTheNewContentsInTheSameFileAndLeavesNoJournal) {
   for (const Shape& shape : Shapes()) {
     SCOPED_TRACE(shape.name);
     testing::WriteFile(photo_, kBefore);
     ASSERT_TRUE(KilledDuring([&] {
-      if (Write(photo_, shape).ok()) KillThisProcess();
+      if (WriteShape(photo_, shape).ok()) KillThisProcess();
     }));
     EXPECT_TRUE(RecoverIntents().empty());
     EXPECT_TRUE(testing::ReadFile(photo_) == shape.after);
@@ -167,7 +192,7 @@ TEST_F(JournalTest, AFinishedWriteIsTheNewContentsInTheSameFileAndLeavesNoJourna
 }
 
 // Another start while the write runs passes its held journal over.
-TEST_F(JournalTest, TheJournalOfARunningWriteIsLeftAlone) {
+TEST_P(JournalTest, TheJournalOfARunningWriteIsLeftAlone) {
   static std::vector<std::u16string> recovered_meanwhile;
   static std::string contents_meanwhile;
   static fs::path photo;
@@ -178,7 +203,7 @@ TEST_F(JournalTest, TheJournalOfARunningWriteIsLeftAlone) {
     contents_meanwhile = testing::ReadFile(photo);
   };
   const Shape shape = Shapes()[0];
-  const Status written = Write(photo_, shape);
+  const Status written = WriteShape(photo_, shape);
   test_hooks::at_journal_point = nullptr;
   ASSERT_TRUE(written.ok()) << written.error().message();
   EXPECT_TRUE(recovered_meanwhile.empty());
@@ -189,7 +214,7 @@ TEST_F(JournalTest, TheJournalOfARunningWriteIsLeftAlone) {
 
 // A journal is only ever written back into the file it was written for; any other is kept,
 // and said so at every start, until the user sees to it.
-TEST_F(JournalTest, AJournalThatNoLongerFitsItsFileIsKeptAndReported) {
+TEST_P(JournalTest, AJournalThatNoLongerFitsItsFileIsKeptAndReported) {
   const struct {
     const char* name;
     void (*change)(const fs::path& photo);
@@ -237,7 +262,7 @@ TEST_F(JournalTest, AJournalThatNoLongerFitsItsFileIsKeptAndReported) {
 
 // A volume that is not there keeps its journals; mounted again (under another device number),
 // its file is put back.
-TEST_F(JournalTest, AJournalWaitsForItsVolume) {
+TEST_P(JournalTest, AJournalWaitsForItsVolume) {
   std::string why;
   if (!testing::NtfsVolume::Available(why)) GTEST_SKIP() << why;
   testing::NtfsVolume volume;
@@ -246,7 +271,7 @@ TEST_F(JournalTest, AJournalWaitsForItsVolume) {
   kill_at = JournalPoint::SpanWritten;
   ASSERT_TRUE(KilledDuring([&] {
     test_hooks::at_journal_point = KillAtChosenPoint;
-    (void)Write(photo, Shapes()[0]);
+    (void)WriteShape(photo, Shapes()[0]);
   }));
   volume.Unmount();
   const std::vector<std::u16string> away = RecoverIntents();
@@ -263,35 +288,107 @@ TEST_F(JournalTest, AJournalWaitsForItsVolume) {
   EXPECT_TRUE(state_.NoteNames().empty());
 }
 
-TEST_F(JournalTest, NoRoomForTheJournalLeavesTheFileUntouched) {
+TEST_P(JournalTest, NoRoomForTheJournalLeavesTheFileUntouched) {
   testing::ScratchMount small(dir_ / "state", "tmpfs", "size=64k");
   if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   testing::ScopedStateFolder tiny(dir_ / "state");
-  const Status written = Write(photo_, Shapes()[0]);
+  const Status written = WriteShape(photo_, Shapes()[0]);
   EXPECT_EQ(written.error(), std::errc::no_space_on_device);
   EXPECT_TRUE(testing::ReadFile(photo_) == kBefore);
   EXPECT_TRUE(tiny.NoteNames().empty());
 }
 
-TEST_F(JournalTest, NoRoomForTheLongerFileLeavesTheOldContents) {
+TEST_P(JournalTest, NoRoomForTheLongerFileLeavesTheOldContents) {
   testing::ScratchMount small(dir_ / "small", "tmpfs", "size=320k");
   if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
   const fs::path photo = dir_ / "small" / "photo.jpg";
   testing::WriteFile(photo, kBefore);
-  const Status written = Write(photo, Shapes()[0]);
+  const Status written = WriteShape(photo, Shapes()[0]);
   EXPECT_EQ(written.error(), std::errc::no_space_on_device);
   EXPECT_TRUE(testing::ReadFile(photo) == kBefore);
   EXPECT_TRUE(state_.NoteNames().empty());
   EXPECT_TRUE(RecoverIntents().empty());
 }
 
-TEST_F(JournalTest, AFileOpenedForReadingIsRefusedBeforeAnythingIsNoted) {
+TEST_P(JournalTest, AFileOpenedForReadingIsRefusedBeforeAnythingIsNoted) {
   auto file = File::OpenPath(U16(photo_), FileAccess::Read);
   ASSERT_TRUE(file.ok());
   const std::vector<std::uint8_t> after = testing::Bytes("new");
   EXPECT_FALSE(file->WriteJournalled(ChangeBetween(testing::Bytes(kBefore), after)).ok());
   EXPECT_TRUE(state_.NoteNames().empty());
   EXPECT_TRUE(testing::ReadFile(photo_) == kBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(NoteKinds, JournalTest, ::testing::Values(Notes::kOwn, Notes::kRunJournal),
+                         [](const ::testing::TestParamInfo<Notes>& kind) {
+                           return kind.param == Notes::kOwn ? "OwnNote" : "RunJournal";
+                         });
+
+// A run's writes share one journal, made once; each write's note retires the one before, so a
+// kill puts back only the write it interrupted, and the end of the run leaves nothing.
+TEST_F(RunJournalTest, AKillPutsBackOnlyTheWriteItInterrupted) {
+  const std::vector<Shape> shapes = Shapes();
+  for (const JournalPoint point : shapes[2].points) {
+    SCOPED_TRACE(static_cast<int>(point));
+    testing::WriteFile(first_, kBefore);
+    testing::WriteFile(second_, kBefore);
+    kill_at = point;
+    ASSERT_TRUE(KilledDuring([&] {
+      const JournalSession session;
+      if (!Write(first_, Shapes()[2]).ok()) return;
+      if (state_.NoteNames().size() != 1) return;
+      test_hooks::at_journal_point = KillAtChosenPoint;
+      (void)Write(second_, Shapes()[1]);
+    }));
+    ASSERT_EQ(state_.NoteNames().size(), 1u);
+    const std::vector<std::u16string> done = RecoverIntents();
+    if (point == JournalPoint::SavedBytesWritten) {
+      EXPECT_TRUE(done.empty());
+    } else {
+      ASSERT_EQ(done.size(), 1u);
+      EXPECT_EQ(ToUtf8(done[0]),
+                "put back " + second_.string() + " as it was before an interrupted write");
+    }
+    EXPECT_TRUE(testing::ReadFile(first_) == Shapes()[2].after);
+    EXPECT_TRUE(testing::ReadFile(second_) == kBefore);
+    EXPECT_TRUE(state_.NoteNames().empty());
+  }
+}
+
+TEST_F(RunJournalTest, ARunsJournalIsMadeOnceAndGoesWithTheRun) {
+  {
+    const JournalSession session;
+    EXPECT_TRUE(state_.NoteNames().empty()) << "made by the first write, not before";
+    ASSERT_TRUE(Write(first_, Shapes()[0]).ok());
+    const std::vector<std::string> made = state_.NoteNames();
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(Write(second_, Shapes()[1]).ok());
+    EXPECT_EQ(state_.NoteNames(), made);
+    EXPECT_TRUE(RecoverIntents().empty()) << "held by its run";
+    EXPECT_EQ(state_.NoteNames(), made);
+  }
+  EXPECT_TRUE(state_.NoteNames().empty());
+  EXPECT_TRUE(testing::ReadFile(first_) == Shapes()[0].after);
+  EXPECT_TRUE(testing::ReadFile(second_) == Shapes()[1].after);
+}
+
+// A note torn by a crash as it was written over the one before reads as none, whichever bytes
+// of either reached the disk: its file was never touched.
+TEST_F(RunJournalTest, ATornNoteIsNoNote) {
+  kill_at = JournalPoint::JournalShown;
+  ASSERT_TRUE(KilledDuring([&] {
+    const JournalSession session;
+    test_hooks::at_journal_point = KillAtChosenPoint;
+    (void)Write(first_, Shapes()[2]);
+  }));
+  ASSERT_EQ(state_.NoteNames().size(), 1u);
+  const fs::path journal = state_.Notes() / state_.NoteNames()[0];
+  std::string bytes = testing::ReadFile(journal);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 1);
+  testing::WriteFile(journal, bytes);
+  EXPECT_TRUE(RecoverIntents().empty());
+  EXPECT_TRUE(testing::ReadFile(first_) == kBefore);
+  EXPECT_TRUE(state_.NoteNames().empty());
 }
 
 }  // namespace
