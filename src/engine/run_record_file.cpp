@@ -44,8 +44,14 @@ platform::Status RunRecordWriter::Add(const RecordedItem& item) {
   return file_.Sync();
 }
 
-platform::Status RunRecordWriter::Add(const ContentsEdit& edit) {
-  return file_.Append(EncodeEntry(edit));
+platform::Status RunRecordWriter::Add(std::span<const ContentsEdit> edits) {
+  std::vector<std::uint8_t> entries;
+  for (const ContentsEdit& edit : edits) {
+    const std::vector<std::uint8_t> entry = EncodeEntry(edit);
+    entries.insert(entries.end(), entry.begin(), entry.end());
+  }
+  if (entries.empty()) return {};
+  return file_.Append(entries);
 }
 
 platform::Status RunRecordWriter::Add(const RecordedSidecar& sidecar) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ class RunRecordWriter {
 
   [[nodiscard]] const std::string& Name() const { return file_.Name(); }
   [[nodiscard]] platform::Status Add(const RecordedItem& item);
-  [[nodiscard]] platform::Status Add(const ContentsEdit& edit);
+  // The edits of one change of a file's bytes, in one write: a photo's patch makes dozens.
+  [[nodiscard]] platform::Status Add(std::span<const ContentsEdit> edits);
   [[nodiscard]] platform::Status Add(const RecordedSidecar& sidecar);
   [[nodiscard]] platform::Status Finish(const RunTotals& totals);
 

@@ -63,10 +63,7 @@ platform::Status RunRecorder::BeforeContentsChange(const platform::File& file,
                                                    const platform::ContentsChange& change) {
   const auto edits = EditsOf(file, change);
   if (!edits.ok()) return edits.error();
-  for (const ContentsEdit& edit : *edits) {
-    if (const platform::Status added = writer_.Add(edit); !added.ok()) return added;
-  }
-  return {};
+  return writer_.Add(*edits);
 }
 
 platform::Status RunRecorder::BeforeSidecarChange(const platform::File& file,

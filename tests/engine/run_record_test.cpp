@@ -59,9 +59,11 @@ std::vector<RecordedItem> Items() {
   return items;
 }
 
-const ContentsEdit kEdit{100, {1, 2, 3}, {4, 5, 6, 7}, 5000, 5001};
+// The two edits of one change, written together.
+const std::vector<ContentsEdit> kEdits{{100, {1, 2, 3}, {4, 5, 6, 7}, 5000, 5001},
+                                       {300, {8}, {9}, 5000, 5001}};
 const RecordedSidecar kSidecar{
-    {7, 13}, u"IMG_0001.CR2.xmp", {0, 5, 6, 7, 8}, {kEdit, {9, {1}, {2}, 300, 300}}};
+    {7, 13}, u"IMG_0001.CR2.xmp", {0, 5, 6, 7, 8}, {kEdits.front(), {9, {1}, {2}, 300, 300}}};
 
 class RunRecordTest : public ::testing::Test {
  protected:
@@ -76,7 +78,7 @@ class RunRecordTest : public ::testing::Test {
     auto writer = RunRecordWriter::Start(header_);
     EXPECT_TRUE(writer.ok());
     for (const RecordedItem& item : Items()) EXPECT_TRUE(writer->Add(item).ok());
-    EXPECT_TRUE(writer->Add(kEdit).ok());
+    EXPECT_TRUE(writer->Add(kEdits).ok());
     EXPECT_TRUE(writer->Add(kSidecar).ok());
     if (finish) {
       EXPECT_TRUE(writer->Finish({3, 1}).ok());
@@ -114,11 +116,13 @@ TEST_F(RunRecordTest, EntriesReadBackAsWrittenInEitherDirection) {
   EXPECT_EQ(reader->Totals(), (RunTotals{3, 1}));
   const Entries forward = Read(*reader, false);
   EXPECT_EQ(forward.items, Items());
-  EXPECT_EQ(forward.edits, std::vector<ContentsEdit>{kEdit});
+  EXPECT_EQ(forward.edits, kEdits);
   EXPECT_EQ(forward.sidecars, std::vector<RecordedSidecar>{kSidecar});
   Entries backward = Read(*reader, true);
   std::reverse(backward.items.begin(), backward.items.end());
   EXPECT_EQ(backward.items, Items());
+  std::reverse(backward.edits.begin(), backward.edits.end());
+  EXPECT_EQ(backward.edits, kEdits);
 }
 
 TEST_F(RunRecordTest, ATornLastEntryIsLeftOutAndTheRestReads) {
