@@ -1,10 +1,13 @@
 #include "engine/undo.h"
 
+#include <optional>
+
 #include "engine/photo_date.h"
 #include "engine/run_record_file.h"
 #include "engine/stamp_conversion.h"
 #include "engine/undo_sidecars.h"
 #include "model/constants.h"
+#include "platform/journal_session.h"
 #include "platform/paths.h"
 
 namespace stampwise {
@@ -39,6 +42,9 @@ platform::Status TUndo::Execute() {
   TRun& run = context_.Run;
   run.Initialze(TFile{}, TFolder{}, false);
   context_.Observer.Log_Messages(0);
+  // The photo bytes it puts back share one journal, as the run's writes did.
+  std::optional<platform::JournalSession> journal;
+  if (!run.Simulate) journal.emplace();
 
   RecordedChanges changes;  // of the item before them
   bool damaged = false;
