@@ -72,8 +72,9 @@ struct TCurrent {
   [[nodiscard]] platform::Status WriteInfo(const TFile& files, const TFolder& folders,
                                            SidecarLedger& sidecars,
                                            ItemRecorder* recorder = nullptr);
-  // The three stamps as they are to be written, to the whole second; the created time only
-  // when it differs from the one read.
+  // The three stamps as they are to be written, to the whole second, except that one the run
+  // leaves as read goes back exactly as read; the created time only when it differs from the
+  // one read.
   [[nodiscard]] platform::Result<platform::StampWrite> ItemTimes() const;
 };
 

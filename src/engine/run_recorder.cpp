@@ -40,7 +40,8 @@ platform::Status RunRecorder::BeforeWrite(const TCurrent& item, const PlannedWri
     // recorded time back.
     writes_created = times->created.has_value() && !times->created_optional;
     recorded.new_stamps = RecordedStamps{times->created.value_or(0), times->modified.value_or(0),
-                                         times->accessed.value_or(0), 0, 0};
+                                         times->accessed.value_or(0), times->modified_rest_ns,
+                                         times->accessed_rest_ns};
   }
   // Only new bits or a created time reach user.DOSATTRIB and .hidden.
   if (recorded.new_attributes != recorded.old_attributes || writes_created) {

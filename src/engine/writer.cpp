@@ -170,6 +170,12 @@ Status WriteFolderItem(const TCurrent& item, const TFolder& folders, ItemRecorde
   return writer.Attributes(ItemWriter::kAlways);
 }
 
+// Whether the stamp to write is the one read, at the milliseconds the engine keeps.
+bool Unchanged(TDateTime stamp, platform::FileTime as_read) {
+  const auto read = UTCToLocalDT(as_read);
+  return read && ToMilliseconds(*read) == ToMilliseconds(stamp);
+}
+
 }  // namespace
 
 std::optional<platform::FileTime> LocalDTToUTC(TDateTime local) {
@@ -186,7 +192,19 @@ platform::Result<platform::StampWrite> TCurrent::ItemTimes() const {
     return std::make_error_code(std::errc::value_too_large);
   }
   platform::StampWrite times{std::nullopt, *accessed, *modified};
-  if (*created == CreatedAsRead) return times;
+  // A stamp the run leaves as it was goes back as read, to the nanosecond: a contents write
+  // moves it, and cutting it would change what the run did not.
+  if (Unchanged(ModifiedDT, AsListed.modified)) {
+    times.modified = AsListed.modified;
+    times.modified_rest_ns = AsListed.modified_rest_ns;
+  }
+  if (Unchanged(AccessedDT, AsListed.accessed)) {
+    times.accessed = AsListed.accessed;
+    times.accessed_rest_ns = AsListed.accessed_rest_ns;
+  }
+  if (*created == CreatedAsRead || (CreatedAsRead && Unchanged(CreatedDT, *CreatedAsRead))) {
+    return times;
+  }
   times.created = *created;
   // One that stays in the second it was read in is only cut to the whole second: an item that
   // cannot keep a created time of its own does not fail for that.

@@ -1,9 +1,11 @@
 // stampwise-run over JPEG photos: the EXIF dates it writes are read back with exiv2, an
 // independent reader, and the fixtures are made with ImageMagick and exiftool.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,22 @@ long long AccessedSeconds(const fs::path& path) {
   struct stat status {};
   EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
   return static_cast<long long>(status.st_atim.tv_sec);
+}
+
+// Modified and accessed: seconds and nanoseconds.
+using Stamps = std::array<long long, 4>;
+
+Stamps StampsOf(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return {status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_atim.tv_sec,
+          status.st_atim.tv_nsec};
+}
+
+void SetStamps(const fs::path& path, const Stamps& stamps) {
+  const std::array<timespec, 2> times{timespec{stamps[2], stamps[3]},
+                                      timespec{stamps[0], stamps[1]}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times.data(), 0), 0) << path;
 }
 
 void SetModified(const fs::path& path, std::chrono::milliseconds since_epoch) {
@@ -203,6 +221,48 @@ TEST_F(PhotoCliTest, EnteredStampsHoldAfterThePhotoWrite) {
   EXPECT_EQ(ModifiedSeconds(photo), kEnteredModified);
   EXPECT_EQ(AccessedSeconds(photo), kEnteredAccessed);
   EXPECT_EQ(ExifValue(photo, kOriginal), "2011:05:06 07:08:09");
+}
+
+// The photo's write moves its stamps, and they are set again: a stamp the run leaves as it was
+// comes back exactly as read, to the nanosecond; one a row sets is written to the whole second.
+TEST_F(PhotoCliTest, APhotoDateRunKeepsTheStampsItDoesNotChangeToTheNanosecond) {
+  // 2012-03-04 05:06:07.978952777 and 2012-03-05 05:06:07.123456789 UTC.
+  constexpr Stamps kStamps = {1330837567, 978952777, 1330923967, 123456789};
+  const std::string png =
+      "convert -size 8x8 xc:blue png:- > photo.png && exiftool -q "
+      "-overwrite_original '-DateTimeOriginal=2001:02:03 04:05:06' photo.png";
+  const struct {
+    const char* name;
+    std::string make;  // a command in the tree; none: a JPEG with every date
+    std::vector<std::string> more;
+    Stamps expected;
+    bool written;
+  } cases[] = {
+      {"patched.jpg", "", {}, kStamps, true},
+      {"photo.png", png, {}, kStamps, true},
+      {"notes.txt", "echo notes > notes.txt", {}, kStamps, false},
+      {"restamped.jpg",
+       "",
+       {"--modified", "2010-10-10 10:10:10"},
+       {kEnteredModified, 0, kStamps[2], kStamps[3]},
+       true},
+  };
+  for (const auto& c : cases) {
+    const fs::path item = Tree() / c.name;
+    if (c.make.empty()) {
+      MakeJpeg(item, kAllDates);
+    } else {
+      ASSERT_EQ(std::system(("cd " + Quoted(Tree().string()) + " && " + c.make).c_str()), 0);
+    }
+    const std::string bytes = Contents(item);
+    SetStamps(item, kStamps);
+    std::vector<std::string> arguments = {"--photo-date", "2020-01-01 00:00:00"};
+    arguments.insert(arguments.end(), c.more.begin(), c.more.end());
+    const Outcome outcome = RunOn(arguments, item);
+    EXPECT_EQ(outcome.status, 0) << c.name << "\n" << outcome.out << outcome.err;
+    EXPECT_EQ(StampsOf(item), c.expected) << c.name;
+    EXPECT_EQ(Contents(item) != bytes, c.written) << c.name;
+  }
 }
 
 TEST_F(PhotoCliTest, TextNamedJpgIsLeftAsItIsAndTheRunGoesOn) {
