@@ -6,6 +6,7 @@
 #include "engine/run_record_file.h"
 #include "engine/stamp_conversion.h"
 #include "engine/undo_sidecars.h"
+#include "engine/xmp_sidecars.h"
 #include "model/constants.h"
 #include "platform/journal_session.h"
 #include "platform/paths.h"
@@ -115,8 +116,9 @@ void TUndo::UndoItem(const RecordedItem& recorded, const RecordedChanges& change
   log.Initialize(current.FullName);
   log.AddOldInfo(current, files, folders);
 
-  platform::Status outcome =
-      found.ok() ? CheckUnchangedSinceRun(*found, item, changes) : platform::Status(found.error());
+  platform::Status outcome = found.ok()
+                                 ? CheckUnchangedSinceRun(*found, item, changes, simulated_files_)
+                                 : platform::Status(found.error());
   if (outcome.ok() && !run.Simulate)
     outcome = PutBack(*found, item, changes, context_.Recorder, folders_above_);
   // The values as put back, as a run shows the values it computed.
@@ -130,6 +132,11 @@ void TUndo::UndoItem(const RecordedItem& recorded, const RecordedChanges& change
       simulated_moves_.push_back(
           {platform::IncludeTrailingDelimiter(recorded.folder + item.old_name),
            platform::IncludeTrailingDelimiter(found->folder.Path() + found->entry.name)});
+    }
+    // Only a sidecar is looked at again, by its photo's check.
+    if (item.is_file && IsXmpSidecarName(item.old_name)) {
+      simulated_files_.Add(found->folder.Identity(),
+                           {found->entry.name, AsPutBack(*found, item, changes)});
     }
   }
   log.Success = outcome.ok();

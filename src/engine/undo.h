@@ -8,6 +8,7 @@
 #include "engine/run_recorder.h"
 #include "engine/run_state.h"
 #include "engine/undo_item.h"
+#include "engine/undo_sidecars.h"
 #include "platform/status.h"
 
 namespace stampwise {
@@ -41,6 +42,8 @@ class TUndo {
     std::u16string now;       // where it still is
   };
   std::vector<FolderMove> simulated_moves_;
+  // A simulation writes no sidecar back: the photos' checks see them as it would leave them.
+  SimulatedFiles simulated_files_;
   FolderAbove folders_above_;
   // The folder of the last item, kept for the next ones in it.
   std::u16string open_path_;

@@ -33,6 +33,11 @@ Status CheckStamps(const platform::DirectoryEntry& entry, const RecordedItem& it
   return modified_kept && created_kept ? Status() : Status(FileError::ChangedSinceRun);
 }
 
+// The stamps go back with the bytes too: writing them moved the stamps.
+bool WritesStamps(const RecordedItem& item, const RecordedChanges& changes) {
+  return item.new_stamps.has_value() || !changes.empty();
+}
+
 platform::StampWrite StampsBefore(const RecordedItem& item) {
   platform::StampWrite times = AccessedAndModified(item.old_stamps);
   if (item.new_stamps && item.new_stamps->created != 0) times.created = item.old_stamps.created;
@@ -104,7 +109,7 @@ platform::Result<FoundItem> FindRecordedItem(const RecordedItem& item,
 }
 
 Status CheckUnchangedSinceRun(const FoundItem& found, const RecordedItem& item,
-                              const RecordedChanges& changes) {
+                              const RecordedChanges& changes, const SimulatedFiles& simulated) {
   const platform::DirectoryEntry& entry = found.entry;
   if (entry.name != item.new_name && entry.name != item.old_name) {
     return FileError::ChangedSinceRun;
@@ -121,7 +126,20 @@ Status CheckUnchangedSinceRun(const FoundItem& found, const RecordedItem& item,
       return contents;
     }
   }
-  return CheckSidecars(found.folder, changes.sidecars);
+  return CheckSidecars(found.folder, changes.sidecars, simulated);
+}
+
+platform::DirectoryEntry AsPutBack(const FoundItem& found, const RecordedItem& item,
+                                   const RecordedChanges& changes) {
+  platform::DirectoryEntry entry = found.entry;
+  entry.name = item.old_name;
+  if (WritesStamps(item, changes)) {
+    entry.modified = item.old_stamps.modified;
+    entry.modified_rest_ns = item.old_stamps.modified_rest_ns;
+    entry.accessed = item.old_stamps.accessed;
+    entry.accessed_rest_ns = item.old_stamps.accessed_rest_ns;
+  }
+  return entry;
 }
 
 Status PutBack(FoundItem& found, const RecordedItem& item, const RecordedChanges& changes,
@@ -129,7 +147,7 @@ Status PutBack(FoundItem& found, const RecordedItem& item, const RecordedChanges
   const platform::Folder& folder = found.folder;
   platform::DirectoryEntry& entry = found.entry;
   const std::vector<ContentsEdit>& edits = changes.edits;
-  const bool writes_stamps = item.new_stamps.has_value() || !changes.empty();
+  const bool writes_stamps = WritesStamps(item, changes);
   // The store is put back only where the run changed what it keeps.
   std::optional<platform::AttributeStore> store_now;
   if (item.old_store) {

@@ -9,6 +9,7 @@
 #include "engine/folder_entry.h"
 #include "engine/run_record.h"
 #include "engine/run_recorder.h"
+#include "engine/undo_sidecars.h"
 #include "platform/folder.h"
 #include "platform/status.h"
 
@@ -34,10 +35,16 @@ struct FoundItem {
     const RecordedItem& item, const platform::Result<platform::Folder>& folder);
 
 // Checks that every value the run wrote is still the one it wrote (or the one before, where its
-// write did not get that far), in the item's sidecars too.
+// write did not get that far), in the item's sidecars too; simulated holds the files a
+// simulation would have put back already.
 [[nodiscard]] platform::Status CheckUnchangedSinceRun(const FoundItem& found,
                                                       const RecordedItem& item,
-                                                      const RecordedChanges& changes);
+                                                      const RecordedChanges& changes,
+                                                      const SimulatedFiles& simulated);
+
+// The entry as PutBack would leave it: its name and its stamps.
+[[nodiscard]] platform::DirectoryEntry AsPutBack(const FoundItem& found, const RecordedItem& item,
+                                                 const RecordedChanges& changes);
 
 // Writes the recorded values back; recorder (when given) records the undo first.
 [[nodiscard]] platform::Status PutBack(FoundItem& found, const RecordedItem& item,

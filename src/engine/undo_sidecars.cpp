@@ -12,14 +12,20 @@ using platform::FileError;
 using platform::Status;
 
 platform::Result<platform::DirectoryEntry> FindSidecar(const platform::Folder& folder,
-                                                       const RecordedSidecar& sidecar) {
-  auto entry = folder.Describe(sidecar.name);
+                                                       const RecordedSidecar& sidecar,
+                                                       const std::u16string& name) {
+  auto entry = folder.Describe(name);
   if (!entry.ok()) return entry.error();
   if (entry->identity != sidecar.identity || entry->is_link ||
       (entry->attributes & platform::kAttrDirectory) != 0) {
     return FileError::ReplacedSinceRun;
   }
   return entry;
+}
+
+platform::Result<platform::DirectoryEntry> FindSidecar(const platform::Folder& folder,
+                                                       const RecordedSidecar& sidecar) {
+  return FindSidecar(folder, sidecar, sidecar.name);
 }
 
 // The run gave the sidecar back the stamps it had; the accessed one any reader moves.
@@ -29,6 +35,21 @@ bool ModifiedAsLeft(const platform::DirectoryEntry& entry, const RecordedSidecar
 }
 
 }  // namespace
+
+SimulatedFiles::Key SimulatedFiles::KeyOf(const platform::FileIdentity& folder,
+                                          const platform::FileIdentity& file) {
+  return {{folder.volume, folder.index}, {file.volume, file.index}};
+}
+
+void SimulatedFiles::Add(const platform::FileIdentity& folder, File file) {
+  files_.insert_or_assign(KeyOf(folder, file.put_back.identity), std::move(file));
+}
+
+const SimulatedFiles::File* SimulatedFiles::Of(const platform::FileIdentity& folder,
+                                               const platform::FileIdentity& file) const {
+  const auto found = files_.find(KeyOf(folder, file));
+  return found != files_.end() ? &found->second : nullptr;
+}
 
 void AddRecordedSidecar(std::vector<RecordedSidecar>& sidecars, RecordedSidecar sidecar) {
   const auto same = std::find_if(sidecars.begin(), sidecars.end(), [&](const auto& other) {
@@ -43,11 +64,17 @@ void AddRecordedSidecar(std::vector<RecordedSidecar>& sidecars, RecordedSidecar 
   same->stamps = sidecar.stamps;
 }
 
-Status CheckSidecars(const platform::Folder& folder, const std::vector<RecordedSidecar>& sidecars) {
+Status CheckSidecars(const platform::Folder& folder, const std::vector<RecordedSidecar>& sidecars,
+                     const SimulatedFiles& simulated) {
   for (const RecordedSidecar& sidecar : sidecars) {
-    const auto entry = FindSidecar(folder, sidecar);
+    const SimulatedFiles::File* put_back = simulated.Of(folder.Identity(), sidecar.identity);
+    const bool renamed_back = put_back != nullptr && put_back->put_back.name == sidecar.name;
+    const auto entry =
+        FindSidecar(folder, sidecar, renamed_back ? put_back->name_now : sidecar.name);
     if (!entry.ok()) return entry.error();
-    if (!ModifiedAsLeft(*entry, sidecar)) return FileError::ChangedSinceRun;
+    if (!ModifiedAsLeft(put_back != nullptr ? put_back->put_back : *entry, sidecar)) {
+      return FileError::ChangedSinceRun;
+    }
     auto file = folder.OpenFile(*entry, platform::FileAccess::Read);
     if (!file.ok()) return file.error();
     if (const Status contents = CheckContents(*file, sidecar.edits); !contents.ok()) {

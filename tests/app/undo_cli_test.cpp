@@ -212,6 +212,88 @@ TEST_F(UndoCliTest, ASimulationRecordsNothingAndASimulatedUndoWritesNothing) {
   EXPECT_EQ(Lines(Run({"--list-runs"}).out).size(), 1u);
 }
 
+// Met in a walk, a photo's sidecar is an item of its own after the photo, whose write changed it
+// first. A stamp no row changes stays as it was, to the nanosecond; the simulated undo finds
+// what the real one finds (the real one puts the sidecar's own item back before it checks the
+// photo's), and the undo puts back every byte and stamp.
+TEST_F(UndoCliTest, APhotoAndItsSidecarInAWalkAreUndoneAsTheSimulationSays) {
+  const std::vector<std::string> kPhotoDate = {"--photo-date", "2020-02-01 00:00:00"};
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    const char* folder_after;  // the walked folder's name once the run is done
+    bool keeps_stamps;
+    const char* after_run;  // a command in the folder, or none
+    int failed;
+  } cases[] = {
+      {"the photo date alone", kPhotoDate, "tree", true, nullptr, 0},
+      {"with a new modified stamp and names",
+       {"--photo-date", "2020-02-01 00:00:00", "--modified", "2021-07-04 09:15:00", "--case",
+        "upper"},
+       "TREE",
+       false,
+       nullptr,
+       0},
+      // Both items are left alone: the sidecar's own, and the photo's, which wrote it too.
+      {"the sidecar restamped since", kPhotoDate, "tree", true,
+       "touch -d '2022-01-01 00:00:00' b.xmp", 2},
+  };
+  const std::vector<std::string> names = {"tree/b.jpg", "tree/b.xmp"};
+  // Every file of the folder by its name as it stands, never through the run's own listing.
+  const auto states_in = [](const fs::path& folder, ReadOrder order) {
+    std::map<std::string, ItemState> states;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      states[entry.path().filename().string()] = StateOf(entry.path(), order);
+    }
+    return states;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directory(Tree());
+    testing::MakeJpeg(Tree() / "b.jpg", "-DateTimeOriginal=2019:03:04 05:06:07");
+    ASSERT_EQ(std::system(("cd " + Quoted(Tree().string()) +
+                           " && exiftool -q -o b.xmp '-XMP-exif:DateTimeOriginal=2019:03:04 "
+                           "05:06:07'")
+                              .c_str()),
+              0);
+    for (const std::string& name : names) Stamp(dir_ / name, "2019-03-04 05:06:07.123456789");
+    const auto before = StatesBefore(names);
+
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("tree");
+    const Outcome run = Run(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path folder = dir_ / c.folder_after;
+    if (c.keeps_stamps) {
+      for (const std::string& name : names) {
+        EXPECT_EQ(StateOf(dir_ / name).stamps, before.at(name).stamps) << name;
+      }
+      EXPECT_NE(Contents(Tree() / "b.xmp"), before.at("tree/b.xmp").bytes);
+    }
+    if (c.after_run != nullptr) {
+      ASSERT_EQ(std::system(("cd " + Quoted(folder.string()) + " && " + c.after_run).c_str()), 0);
+    }
+    const auto left = states_in(folder, ReadOrder::ContentsFirst);
+
+    const std::string failed = std::to_string(c.failed) + " file(s) failed";
+    const Outcome simulated = Run({"-n", "--undo"});
+    EXPECT_EQ(simulated.status, c.failed == 0 ? 0 : 1) << simulated.err;
+    EXPECT_NE(simulated.out.find(failed), std::string::npos) << simulated.out << simulated.err;
+    EXPECT_EQ(states_in(folder, ReadOrder::StampsFirst), left);
+
+    const Outcome undo = Run({"--undo"});
+    EXPECT_EQ(undo.status, c.failed == 0 ? 0 : 1) << undo.err;
+    EXPECT_NE(undo.out.find(failed), std::string::npos) << undo.out << undo.err;
+    if (c.failed == 0) {
+      EXPECT_EQ(States(names), before);
+    } else {
+      EXPECT_EQ(states_in(folder, ReadOrder::StampsFirst), left);
+    }
+    fs::remove_all(Tree());
+    fs::remove_all(folder);
+  }
+}
+
 TEST_F(UndoCliTest, ARunWithoutAStateFolderStillRunsAndSaysItCannotBeUndone) {
   WriteFile(dir_ / "state", "a file where the state folder would be");
   WriteFile(Tree() / "a.txt");
