@@ -7,7 +7,7 @@
 namespace stampwise {
 
 TFileByteSource::TFileByteSource(const platform::File& file) : file_(file) {
-  const auto size = file.Size();
+  const auto size = file.SizeAsOpened();
   if (!size.ok()) throw EFileError("Cannot read the file's size", size.error());
   size_ = *size;
 }

@@ -15,7 +15,8 @@ namespace stampwise {
 
 class TFileByteSource final : public TByteSource {
  public:
-  // The file must outlive the source, and its size stay as it was (the size is taken here).
+  // The file must outlive the source, nothing be written through it first, and its size stay as
+  // it was when it was opened, which is the size the source reads to.
   // Raises EFileError when the size cannot be read.
   explicit TFileByteSource(const platform::File& file);
 

@@ -34,6 +34,9 @@ class File {
 
   [[nodiscard]] FileIdentity Identity() const;
   [[nodiscard]] Result<std::uint64_t> Size() const;
+  // The size read when the file was opened, no call made where the backend kept it; it says
+  // nothing of the file once anything was written through it.
+  [[nodiscard]] Result<std::uint64_t> SizeAsOpened() const;
   // The first max_bytes, or all of it when it is shorter.
   [[nodiscard]] Result<std::vector<std::uint8_t>> ReadPrefix(std::size_t max_bytes) const;
   // Exactly into.size() bytes from offset, wherever the file's position is; fails when the file

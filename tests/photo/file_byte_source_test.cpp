@@ -95,6 +95,31 @@ TEST_F(FileReadsTest, AFileCutShortFailsTheReadWithTheSystemsReason) {
   EXPECT_FALSE(source.ReadAt(10000, into));
   EXPECT_TRUE(source.ReadError());
 }
+
+// The prefix is read to where the file ends now, with no size asked for first; the source keeps
+// to the size the open read, which nothing was written through since.
+TEST_F(FileReadsTest, APrefixReachesTheFilesEndAndTheSourceTheSizeAtTheOpen) {
+  const platform::File file = Opened(path_);
+  {
+    std::ofstream out(path_, std::ios::binary | std::ios::app);
+    out.write("tail", 4);
+  }
+  const struct {
+    std::size_t wanted;
+    std::size_t got;
+  } prefixes[] = {{5, 5}, {20004, 20004}, {20005, 20004}, {~std::size_t{0}, 20004}};
+  for (const auto& prefix : prefixes) {
+    const auto bytes = file.ReadPrefix(prefix.wanted);
+    ASSERT_TRUE(bytes.ok()) << prefix.wanted;
+    EXPECT_EQ(bytes->size(), prefix.got) << prefix.wanted;
+  }
+  const auto now = file.Size();
+  const auto as_opened = file.SizeAsOpened();
+  ASSERT_TRUE(now.ok() && as_opened.ok());
+  EXPECT_EQ(*now, 20004u);
+  EXPECT_EQ(*as_opened, contents_.size());
+  EXPECT_EQ(TFileByteSource(file).Size(), contents_.size());
+}
 #endif
 
 // A TIFF of 64 MiB whose IFD0 and dates lie at its end, after the image data, as raw files often

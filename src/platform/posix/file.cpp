@@ -80,12 +80,12 @@ Result<std::uint64_t> File::Size() const {
   return status->size;
 }
 
+Result<std::uint64_t> File::SizeAsOpened() const { return state_->status.size; }
+
 Result<std::vector<std::uint8_t>> File::ReadPrefix(std::size_t max_bytes) const {
-  const auto size = Size();
-  if (!size.ok()) return size.error();
-  // As much as the file holds now, which the read then does not pass.
-  const std::uint64_t wanted = std::min<std::uint64_t>(max_bytes, *size);
-  return posix::ReadUpTo(state_->fd.get(), static_cast<std::size_t>(wanted));
+  // The read stops at the file's end: no size asked for first, which a head read of a large
+  // photo would not need.
+  return posix::ReadUpTo(state_->fd.get(), max_bytes);
 }
 
 Status File::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {

@@ -136,6 +136,8 @@ Result<std::uint64_t> File::Size() const {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+Result<std::uint64_t> File::SizeAsOpened() const { return Size(); }
+
 Result<std::vector<std::uint8_t>> File::ReadPrefix(std::size_t max_bytes) const {
   const auto size = Size();
   if (!size.ok()) return size.error();
