@@ -161,7 +161,7 @@ platform::Result<PreparedPhoto> PrepareContainer(TPhotoFormat format, platform::
       const auto now = file.Size();
       if (!now.ok()) return now.error();
       if (*now != size) return platform::FileError::ItemReplaced;
-      return WritePatchPlan(file, spans);
+      return WritePatchPlan(file, spans, size);
     };
     return photo;
   } catch (const std::exception& failure) {

@@ -4,13 +4,12 @@
 
 namespace stampwise {
 
-platform::Status WritePatchPlan(platform::File& file, const TPatchPlan& plan) {
+platform::Status WritePatchPlan(platform::File& file, const TPatchPlan& plan,
+                                std::uint64_t length) {
   if (plan.empty()) return {};
   if (plan.size() == 1) return file.WriteAt(plan.front().Offset, plan.front().Bytes);
-  const auto size = file.Size();
-  if (!size.ok()) return size.error();
   platform::ContentsChange change;
-  change.new_length = *size;
+  change.new_length = length;
   for (const TPatchSpan& span : plan) change.spans.push_back({span.Offset, span.Bytes});
   return file.WriteJournalled(change);
 }

@@ -162,7 +162,7 @@ TEST_F(JournalCliTest, APatchKilledBetweenAChunkAndItsCrcLeavesTheOldFile) {
     if (!file.ok()) return;
     const TFileByteSource source(*file);
     const TPatchOutcome plan = PlanPngDates(source, TDateTimeTagValue(kNewDate));
-    if (plan.Ok() && plan.Get().size() > 1) (void)WritePatchPlan(*file, plan.Get());
+    if (plan.Ok() && plan.Get().size() > 1) (void)WritePatchPlan(*file, plan.Get(), source.Size());
   }));
   const Outcome outcome = Run({"--help"});
   EXPECT_NE(outcome.err.find("put back " + png.string() + " as it was before an interrupted write"),
