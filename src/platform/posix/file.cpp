@@ -159,6 +159,11 @@ Result<DirectoryEntry> File::Describe() const {
 }
 
 Status File::SetTimes(const StampWrite& times) const {
+  // A write of the contents leaves the birth time as the open read it: when the created time
+  // stays, the descriptor takes the other two stamps with nothing read first.
+  if (posix::LeavesCreatedAsItIs(state_->status, times)) {
+    return posix::SetDescriptorTimes(state_->fd.get(), times);
+  }
   const auto status = posix::StatOpenFile(state_->fd.get());
   if (!status) return LastError();
   posix::HeldItem held{UniqueFd(::fcntl(state_->fd.get(), F_DUPFD_CLOEXEC, 0)), false, *status};

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <array>
+
 #include "platform/backend_access.h"
 #include "platform/posix/dos_attrib.h"
 #include "platform/posix/fd_io.h"
@@ -49,8 +51,9 @@ class ItemXattrs {
   std::string proc_path_;
 };
 
-Status Times(int dir_fd, const char* name, const HeldItem* item, const StampWrite& times) {
-  timespec stamps[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+// The stamps asked for as the system takes them, the others left out.
+Result<std::array<timespec, 2>> SystemStamps(const StampWrite& times) {
+  std::array<timespec, 2> stamps = {timespec{0, UTIME_OMIT}, timespec{0, UTIME_OMIT}};
   if (times.accessed) {
     const auto converted = ToTimespec(*times.accessed, times.accessed_rest_ns);
     if (!converted) return ErrorOf(EINVAL);
@@ -61,10 +64,16 @@ Status Times(int dir_fd, const char* name, const HeldItem* item, const StampWrit
     if (!converted) return ErrorOf(EINVAL);
     stamps[1] = *converted;
   }
+  return stamps;
+}
+
+Status Times(int dir_fd, const char* name, const HeldItem* item, const StampWrite& times) {
+  const auto stamps = SystemStamps(times);
+  if (!stamps.ok()) return stamps.error();
   if (!times.accessed && !times.modified) return {};
   const int result = item != nullptr && !item->path_only
-                         ? ::futimens(item->fd.get(), stamps)
-                         : ::utimensat(dir_fd, name, stamps, AT_SYMLINK_NOFOLLOW);
+                         ? ::futimens(item->fd.get(), stamps->data())
+                         : ::utimensat(dir_fd, name, stamps->data(), AT_SYMLINK_NOFOLLOW);
   return result == 0 ? Status() : Status(LastError());
 }
 
@@ -203,6 +212,13 @@ Status SetDosAttributes(const HeldItem& item, const ItemXattrs& xattrs, const Fo
 
 Status SetAccessedAndModified(int dir_fd, const char* name, const StampWrite& times) {
   return Times(dir_fd, name, nullptr, times);
+}
+
+Status SetDescriptorTimes(int fd, const StampWrite& times) {
+  const auto stamps = SystemStamps(times);
+  if (!stamps.ok()) return stamps.error();
+  if (!times.accessed && !times.modified) return {};
+  return ::futimens(fd, stamps->data()) == 0 ? Status() : Status(LastError());
 }
 
 bool LeavesCreatedAsItIs(const EntryStatus& status, const StampWrite& times) {

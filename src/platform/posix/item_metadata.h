@@ -11,6 +11,8 @@ namespace stampwise::platform::posix {
 
 // The accessed and modified stamps of an entry of dir_fd, never through a link.
 [[nodiscard]] Status SetAccessedAndModified(int dir_fd, const char* name, const StampWrite& times);
+// The same through an open descriptor of the item.
+[[nodiscard]] Status SetDescriptorTimes(int fd, const StampWrite& times);
 
 // Whether the created time of times leaves the item's as it stands: one that only cuts the
 // fraction (StampWrite::created_optional) of a birth time in its second changes nothing the
