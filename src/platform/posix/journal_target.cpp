@@ -15,6 +15,7 @@ namespace stampwise::platform::posix {
 FileIdentity DescriptorTarget::Identity() const { return {status_.device, status_.inode}; }
 
 Result<std::uint64_t> DescriptorTarget::Length() const {
+  if (!written_) return status_.size;
   const auto status = StatOpenFile(fd_);
   if (!status) return LastError();
   return status->size;
@@ -25,6 +26,7 @@ Status DescriptorTarget::ReadAt(std::uint64_t offset, std::span<std::uint8_t> in
 }
 
 Status DescriptorTarget::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  written_ = true;
   return WriteAll(fd_, bytes, static_cast<off_t>(offset));
 }
 
@@ -32,6 +34,7 @@ Status DescriptorTarget::Grow(std::uint64_t length) {
   const auto old = Length();
   if (!old.ok()) return old.error();
   if (length <= *old) return {};
+  written_ = true;
   // Allocated, not only sized, so that a full volume refuses now; FUSE volumes (ntfs-3g) and a
   // few others cannot allocate ahead and are only sized.
   if (::fallocate(fd_, 0, static_cast<off_t>(*old), static_cast<off_t>(length - *old)) == 0) {
@@ -42,6 +45,7 @@ Status DescriptorTarget::Grow(std::uint64_t length) {
 }
 
 Status DescriptorTarget::SetLength(std::uint64_t length) {
+  written_ = true;
   while (::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
     if (errno != EINTR) return LastError();
   }

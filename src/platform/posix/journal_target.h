@@ -10,7 +10,8 @@ namespace stampwise::platform::posix {
 
 class DescriptorTarget final : public JournalTarget {
  public:
-  // fd must be open for reading and writing; it stays the caller's.
+  // fd must be open for reading and writing; it stays the caller's. status was read from it
+  // just now: its length stands until something is written through the target.
   DescriptorTarget(int fd, const EntryStatus& status) : fd_(fd), status_(status) {}
   // A descriptor of its own, for a file that recovery opened.
   DescriptorTarget(UniqueFd fd, const EntryStatus& status)
@@ -30,6 +31,7 @@ class DescriptorTarget final : public JournalTarget {
   UniqueFd owned_;
   int fd_;
   EntryStatus status_;
+  bool written_ = false;  // through this target: status_ no longer tells the length
 };
 
 // Where an open folder is, as a later process can reach it: the system's own path of the
