@@ -1,6 +1,7 @@
 #include "engine/contents_edit.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace stampwise {
 
@@ -8,18 +9,26 @@ namespace {
 
 // Equal bytes between two stretches that cost less than an edit of their own are kept in one.
 constexpr std::size_t kJoinedGap = 48;
+// Equal runs are passed over this many bytes at a time: a photo's patch leaves most of the
+// packet it rewrites as it was.
+constexpr std::size_t kSkippedRun = 64;
+
+// The first offset from at on where before and after differ, or size.
+std::size_t NextDiffering(const ContentsEdit& edit, std::size_t at, std::size_t size) {
+  while (size - at >= kSkippedRun &&
+         std::memcmp(edit.before.data() + at, edit.after.data() + at, kSkippedRun) == 0) {
+    at += kSkippedRun;
+  }
+  while (at < size && edit.before[at] == edit.after[at]) ++at;
+  return at;
+}
 
 }  // namespace
 
 std::vector<ContentsEdit> DifferingStretches(const ContentsEdit& edit) {
   std::vector<ContentsEdit> edits;
   const std::size_t size = std::min(edit.before.size(), edit.after.size());
-  std::size_t at = 0;
-  while (at < size) {
-    if (edit.before[at] == edit.after[at]) {
-      ++at;
-      continue;
-    }
+  for (std::size_t at = NextDiffering(edit, 0, size); at < size;) {
     std::size_t last_differing = at;
     for (std::size_t next = at + 1; next < size && next - last_differing <= kJoinedGap; ++next) {
       if (edit.before[next] != edit.after[next]) last_differing = next;
@@ -31,7 +40,7 @@ std::vector<ContentsEdit> DifferingStretches(const ContentsEdit& edit) {
     part.after.assign(edit.after.begin() + static_cast<std::ptrdiff_t>(at),
                       edit.after.begin() + static_cast<std::ptrdiff_t>(end));
     edits.push_back(std::move(part));
-    at = end;
+    at = NextDiffering(edit, end, size);
   }
   return edits;
 }
