@@ -19,7 +19,7 @@ constexpr std::u16string_view kFolderGroup = u"Folder Settings";
 constexpr std::u16string_view kGlobalGroup = u"Global Settings";
 
 // value as printf's "%0*d" writes it: at least width characters, a minus sign among them.
-void AppendPadded(std::string& text, int value, int width) {
+void AppendPadded(StoredDateChars& text, int value, int width) {
   constexpr int kBase = 10;
   auto magnitude = static_cast<unsigned>(value < 0 ? -static_cast<long long>(value) : value);
   std::array<char, std::numeric_limits<unsigned>::digits10 + 1> reversed{};
@@ -29,11 +29,11 @@ void AppendPadded(std::string& text, int value, int width) {
     magnitude /= kBase;
   } while (magnitude != 0);
   if (value < 0) {
-    text += '-';
+    text.Put('-');
     --width;
   }
-  for (int missing = width - static_cast<int>(count); missing > 0; --missing) text += '0';
-  while (count > 0) text += reversed[--count];
+  for (int missing = width - static_cast<int>(count); missing > 0; --missing) text.Put('0');
+  while (count > 0) text.Put(reversed[--count]);
 }
 
 struct ValueText {
@@ -104,20 +104,23 @@ std::vector<std::u16string> NearestStoredNames(std::u16string_view path) {
   return NearestNames(with_group ? path : NamePart(path), candidates);
 }
 
-std::string StoredDateUtf8(TDateTime value) {
+StoredDateChars StoredDateUtf8Chars(TDateTime value) {
   const CalendarTime time = DecodeDateTime(value);
-  // "%04d-%02d-%02d %02d:%02d:%02d" without the formatter, which costs a run more than the
-  // rest of its line.
-  std::string text;
-  text.reserve(sizeof "YYYY-MM-DD HH:MM:SS");
+  // "%04d-%02d-%02d %02d:%02d:%02d" without the formatter, and without a string, which cost a
+  // run more than the rest of its line.
+  StoredDateChars text;
   AppendPadded(text, time.year, 4);
   for (const auto& [separator, part] :
        {std::pair{'-', time.month}, std::pair{'-', time.day}, std::pair{' ', time.hour},
         std::pair{':', time.minute}, std::pair{':', time.second}}) {
-    text += separator;
+    text.Put(separator);
     AppendPadded(text, part, 2);
   }
   return text;
+}
+
+std::string StoredDateUtf8(TDateTime value) {
+  return std::string(StoredDateUtf8Chars(value).View());
 }
 
 std::u16string StoredDateText(TDateTime value) { return AsciiToU16(StoredDateUtf8(value)); }

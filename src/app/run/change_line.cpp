@@ -5,6 +5,7 @@
 
 #include "model/stored_listing.h"
 #include "platform/file_system.h"
+#include "platform/path_split.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -27,12 +28,15 @@ constexpr std::array<AttributeWord, 6> kAttributeWords = {{
     {platform::kAttrNotContentIndexed, "not-indexed"},
 }};
 
+// Puts the changes at the end of a line, after what it held.
 class LineBuilder {
  public:
+  explicit LineBuilder(std::string& line) : line_(line), start_(line.size()) {}
+
   // Each shown as its text: the same text is no change.
   void Add(std::string_view what, std::string_view old_text, std::string_view new_text) {
     if (old_text == new_text) return;
-    if (!line_.empty()) line_ += ", ";
+    if (line_.size() != start_) line_ += ", ";
     line_.append(what).append(" ").append(old_text).append(kArrow).append(new_text);
   }
   void AddName(std::u16string_view old_name, std::u16string_view new_name) {
@@ -46,14 +50,13 @@ class LineBuilder {
   // A stamp is shown to the second: one that stays in its second shows no change.
   void AddStamp(std::string_view what, TDateTime old_value, TDateTime new_value) {
     if (old_value != new_value && WholeSeconds(old_value) != WholeSeconds(new_value)) {
-      Add(what, Stamp(old_value), Stamp(new_value));
+      Add(what, StoredDateUtf8Chars(old_value).View(), StoredDateUtf8Chars(new_value).View());
     }
   }
-  [[nodiscard]] const std::string& Text() const { return line_; }
+  [[nodiscard]] bool Added() const { return line_.size() != start_; }
 
  private:
   static std::string_view YesNo(bool value) { return value ? "yes" : "no"; }
-  static std::string Stamp(TDateTime value) { return StoredDateUtf8(value); }
   // The seconds since year one that the stamp's text shows.
   static std::int64_t WholeSeconds(TDateTime value) {
     constexpr std::int64_t kMsPerSecond = 1000;
@@ -61,15 +64,20 @@ class LineBuilder {
     return ms >= 0 ? ms / kMsPerSecond : -((kMsPerSecond - 1 - ms) / kMsPerSecond);
   }
 
-  std::string line_;
+  std::string& line_;
+  std::size_t start_;
 };
+
+std::u16string_view NameOf(std::u16string_view path) {
+  return path.substr(platform::DirectoryLength(path));
+}
 
 }  // namespace
 
-std::optional<std::string> ChangedValues(const TLogValues& old_values,
-                                         const TLogValues& new_values) {
-  LineBuilder changes;
-  changes.AddName(platform::NamePart(old_values.FullName), platform::NamePart(new_values.FullName));
+bool AppendChangedValues(std::string& line, const TLogValues& old_values,
+                         const TLogValues& new_values) {
+  LineBuilder changes(line);
+  changes.AddName(NameOf(old_values.FullName), NameOf(new_values.FullName));
   for (const AttributeWord& attribute : kAttributeWords) {
     changes.AddFlag(attribute.word, (old_values.Attributes & attribute.bit) != 0,
                     (new_values.Attributes & attribute.bit) != 0);
@@ -80,30 +88,37 @@ std::optional<std::string> ChangedValues(const TLogValues& old_values,
   if (old_values.PhotoDT && new_values.PhotoDT) {
     changes.AddStamp("photo date", *old_values.PhotoDT, *new_values.PhotoDT);
   }
-  if (changes.Text().empty()) return std::nullopt;
-  return changes.Text();
+  return changes.Added();
 }
 
 std::string ShownPaths::Of(const std::u16string& full_name) {
+  std::string shown;
+  AppendTo(shown, full_name);
+  return shown;
+}
+
+void ShownPaths::AppendTo(std::string& line, const std::u16string& full_name) {
   std::u16string_view path = full_name;
   if (!working_folder_.empty()) {
     // The working folder itself.
     if (working_folder_.size() == full_name.size() + 1 && working_folder_.starts_with(full_name) &&
         working_folder_.back() == platform::PathDelimiter()) {
-      return ".";
+      line += '.';
+      return;
     }
     if (full_name.size() > working_folder_.size() && full_name.starts_with(working_folder_)) {
       path.remove_prefix(working_folder_.size());
     }
   }
   // A delimiter ends a whole character: the two parts convert apart.
-  const std::size_t folder_length = platform::DirectoryPart(path).size();
+  const std::size_t folder_length = platform::DirectoryLength(path);
   const std::u16string_view folder = path.substr(0, folder_length);
   if (folder != folder_) {
     folder_ = folder;
     folder_shown_ = platform::PathToNative(folder);
   }
-  return folder_shown_ + platform::PathToNative(path.substr(folder_length));
+  line += folder_shown_;
+  line += platform::PathToNative(path.substr(folder_length));
 }
 
 }  // namespace stampwise::run

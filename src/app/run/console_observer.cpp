@@ -108,17 +108,23 @@ void ConsoleObserver::ShowOutcome() {
     return;
   }
   if (!targets_.show_changes) return;
-  // The path is put into words only for a line that shows it.
-  const auto changes = ChangedValues(log_.OldValues, log_.NewValues);
-  if (!changes && !log_.NameHoldsNoDate) return;
-  const std::string shown = shown_paths_.Of(log_.FullName);
-  if (changes) {
-    ClearProgress();
-    targets_.out << shown << "  " << *changes << '\n';
+  // The path is put into words only for a line that shows it; each line goes out in one write.
+  changes_.clear();
+  const bool changed = AppendChangedValues(changes_, log_.OldValues, log_.NewValues);
+  if (!changed && !log_.NameHoldsNoDate) return;
+  ClearProgress();
+  line_.clear();
+  shown_paths_.AppendTo(line_, log_.FullName);
+  line_ += "  ";
+  const std::size_t path_length = line_.size();
+  if (changed) {
+    line_.append(changes_).append("\n");
+    targets_.out << line_;
   }
   if (log_.NameHoldsNoDate) {
-    ClearProgress();
-    targets_.out << shown << "  no date in the name: the rows that take it are left as they are\n";
+    line_.resize(path_length);
+    line_ += "no date in the name: the rows that take it are left as they are\n";
+    targets_.out << line_;
   }
 }
 

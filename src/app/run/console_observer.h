@@ -50,6 +50,9 @@ class ConsoleObserver : public ProcessObserver {
   const TSettings& settings_;
   ConsoleTargets targets_;
   ShownPaths shown_paths_;
+  // The last line shown and its changes, kept for their space.
+  std::string line_;
+  std::string changes_;
   std::uint32_t files_counted_ = 0;
   bool progress_shown_ = false;
 };
