@@ -20,11 +20,14 @@ void FillLogData(TLogData& data, const TCurrent& current, const TFile& files,
   data.AccessedDT = DateTimeText(current.AccessedDT);
 }
 
-TLogValues ValuesOf(const TCurrent& current) {
-  return {
-      current.FullName,   current.Attributes,
-      current.CreatedDT,  current.ModifiedDT,
-      current.AccessedDT, current.HasExif ? std::optional<TDateTime>(current.Photo) : std::nullopt};
+// In place: the name's space is kept from item to item.
+void FillValues(TLogValues& values, const TCurrent& current) {
+  values.FullName = current.FullName;
+  values.Attributes = current.Attributes;
+  values.CreatedDT = current.CreatedDT;
+  values.ModifiedDT = current.ModifiedDT;
+  values.AccessedDT = current.AccessedDT;
+  values.PhotoDT = current.HasExif ? std::optional<TDateTime>(current.Photo) : std::nullopt;
 }
 
 }  // namespace
@@ -37,13 +40,13 @@ void TLog::Initialize(const std::u16string& P_FullName) {
 }
 
 void TLog::AddOldInfo(const TCurrent& current, const TFile& files, const TFolder& folders) {
-  FillLogData(Old, current, files, folders);
-  OldValues = ValuesOf(current);
+  if (KeepsTexts) FillLogData(Old, current, files, folders);
+  FillValues(OldValues, current);
 }
 
 void TLog::AddNewInfo(const TCurrent& current, const TFile& files, const TFolder& folders) {
-  FillLogData(New, current, files, folders);
-  NewValues = ValuesOf(current);
+  if (KeepsTexts) FillLogData(New, current, files, folders);
+  FillValues(NewValues, current);
   NameHoldsNoDate = current.NameHoldsNoDate;
 }
 

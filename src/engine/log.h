@@ -39,6 +39,8 @@ struct TLog {
   TLogValues NewValues;
   // A row was to take the date in the item's name, and the name holds none.
   bool NameHoldsNoDate = false;
+  // Old and New are filled for the report rows; a run that makes none leaves them as they are.
+  bool KeepsTexts = true;
 
   void Initialize(const std::u16string& P_FullName);
   void AddOldInfo(const TCurrent& current, const TFile& files, const TFolder& folders);

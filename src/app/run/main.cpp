@@ -86,6 +86,8 @@ int Execute(const RunOptions& options) {
   TData& data = PrepareRun(options);
   std::optional<ReportFiles> reports;
   OpenReports(options, reports);
+  // The rows of the log as text are for the report files alone.
+  data.Log.KeepsTexts = reports.has_value();
   ConsoleObserver observer(data.Run, data.Log, data.Shell.Items(), data.Settings,
                            TargetsOf(options, reports));
   RandomSource random;
@@ -118,6 +120,7 @@ int Undo(const RunOptions& options) {
   if (!run) throw UsageError("no recorded run " + *record + " (see --list-runs)");
   std::optional<ReportFiles> reports;
   OpenReports(options, reports);
+  data.Log.KeepsTexts = reports.has_value();
   const TStringList selection = run->header.selection;
   ConsoleObserver observer(data.Run, data.Log, selection, data.Settings,
                            TargetsOf(options, reports));
