@@ -1,7 +1,9 @@
 #include "model/stored_listing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -35,6 +37,8 @@ void AppendPadded(StoredDateChars& text, int value, int width) {
   for (int missing = width - static_cast<int>(count); missing > 0; --missing) text.Put('0');
   while (count > 0) text.Put(reversed[--count]);
 }
+
+char Digit(int value) { return static_cast<char>('0' + value); }
 
 struct ValueText {
   StoredKind kind;
@@ -106,15 +110,35 @@ std::vector<std::u16string> NearestStoredNames(std::u16string_view path) {
 
 StoredDateChars StoredDateUtf8Chars(TDateTime value) {
   const CalendarTime time = DecodeDateTime(value);
+  const std::pair<char, int> parts[] = {
+      {'-', time.month}, {'-', time.day}, {' ', time.hour}, {':', time.minute}, {':', time.second}};
   // "%04d-%02d-%02d %02d:%02d:%02d" without the formatter, and without a string, which cost a
   // run more than the rest of its line.
   StoredDateChars text;
-  AppendPadded(text, time.year, 4);
-  for (const auto& [separator, part] :
-       {std::pair{'-', time.month}, std::pair{'-', time.day}, std::pair{' ', time.hour},
-        std::pair{':', time.minute}, std::pair{':', time.second}}) {
+  constexpr int kLargestYear = 9999;
+  constexpr int kLargestPart = 99;
+  const bool in_width = time.year >= 0 && time.year <= kLargestYear &&
+                        std::all_of(std::begin(parts), std::end(parts), [](const auto& part) {
+                          return part.second >= 0 && part.second <= kLargestPart;
+                        });
+  if (!in_width) {
+    AppendPadded(text, time.year, 4);
+    for (const auto& [separator, part] : parts) {
+      text.Put(separator);
+      AppendPadded(text, part, 2);
+    }
+    return text;
+  }
+  // Every part fits its width: its digits, and no more.
+  constexpr int kBase = 10;
+  text.Put(Digit(time.year / (kBase * kBase * kBase)));
+  text.Put(Digit(time.year / (kBase * kBase) % kBase));
+  text.Put(Digit(time.year / kBase % kBase));
+  text.Put(Digit(time.year % kBase));
+  for (const auto& [separator, part] : parts) {
     text.Put(separator);
-    AppendPadded(text, part, 2);
+    text.Put(Digit(part / kBase));
+    text.Put(Digit(part % kBase));
   }
   return text;
 }
