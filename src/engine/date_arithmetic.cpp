@@ -1,6 +1,10 @@
 #include "engine/date_arithmetic.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -73,6 +77,24 @@ TDateTime CombineDateTime(TDateTime date, TDateTime time) {
 
 TDateTime MaskDateTime(TDateTime stamp, TDateTime source, bool use_date, bool use_time,
                        const DateTimeMask& mask) {
+  // A stamp that takes every part of the source is the source's whole second, whatever it was:
+  // a run gives the same entered values to item after item, so the last few are kept (on each
+  // thread). A source that cannot be encoded throws each time, and is never kept.
+  const bool takes_all = use_date && use_time && mask.day && mask.month && mask.year && mask.hour &&
+                         mask.minute && mask.second;
+  struct Whole {
+    bool kept = false;
+    std::uint64_t source = 0;  // the bits, so that every value, NaN too, is only itself
+    TDateTime result = 0;
+  };
+  thread_local std::array<Whole, 4> kept;
+  thread_local std::size_t next = 0;
+  const auto source_bits = std::bit_cast<std::uint64_t>(source);
+  if (takes_all) {
+    for (const Whole& whole : kept) {
+      if (whole.kept && whole.source == source_bits) return whole.result;
+    }
+  }
   CalendarTime result = DecodeDateTime(stamp);
   const CalendarTime from = DecodeDateTime(source);
   if (use_date) {
@@ -86,7 +108,12 @@ TDateTime MaskDateTime(TDateTime stamp, TDateTime source, bool use_date, bool us
     if (mask.second) result.second = from.second;
   }
   result.millisecond = 0;
-  return EncodeOrThrow(result);
+  const TDateTime masked = EncodeOrThrow(result);
+  if (takes_all) {
+    kept[next] = {true, source_bits, masked};
+    next = (next + 1) % kept.size();
+  }
+  return masked;
 }
 
 TDateTime DropMilliseconds(TDateTime value) {
