@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,14 +54,15 @@ bool IsDotOrDotDot(const char* name) {
 Result<std::vector<NativeName>> ReadNames(int fd) {
   if (::lseek(fd, 0, SEEK_SET) < 0) return LastError();
   std::vector<NativeName> names;
-  std::vector<char> buffer(kListingBuffer);
+  // Filled by the kernel, so never cleared first: clearing it cost more than reading the names.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kListingBuffer);
   for (;;) {
-    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    const ssize_t got = ::getdents64(fd, buffer.get(), kListingBuffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return LastError();
     if (got == 0) return names;
     for (ssize_t at = 0; at < got;) {
-      const auto* item = reinterpret_cast<const dirent64*>(buffer.data() + at);
+      const auto* item = reinterpret_cast<const dirent64*>(buffer.get() + at);
       if (!IsDotOrDotDot(item->d_name)) names.push_back({item->d_name, item->d_type});
       at += item->d_reclen;
     }
