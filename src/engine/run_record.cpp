@@ -1,6 +1,7 @@
 #include "engine/run_record.h"
 
 #include <limits>
+#include <utility>
 
 namespace stampwise {
 
@@ -9,11 +10,15 @@ namespace {
 // A text or byte run far beyond anything a run writes: a record that says more is damaged.
 constexpr std::uint32_t kMaxField = 64 * 1024 * 1024;
 
+// Writes an entry's fields after room for its frame's head, so that framing it copies nothing.
 class Encoder {
  public:
   // An item's entry, with its folder's path, takes about this much: room for it at once.
   static constexpr std::size_t kTypicalEntry = 512;
-  Encoder() { bytes_.reserve(kTypicalEntry); }
+  Encoder() {
+    bytes_.reserve(kTypicalEntry);
+    bytes_.resize(kFrameHead);
+  }
 
   void U8(std::uint8_t value) { bytes_.push_back(value); }
   void U32(std::uint32_t value) { Unsigned(value, 4); }
@@ -21,7 +26,11 @@ class Encoder {
   void Bool(bool value) { U8(value ? 1 : 0); }
   void Text(const std::u16string& text) {
     U32(static_cast<std::uint32_t>(text.size()));
-    for (const char16_t unit : text) Unsigned(unit, 2);
+    std::uint8_t* at = Grow(2 * text.size());
+    for (const char16_t unit : text) {
+      *at++ = static_cast<std::uint8_t>(unit);
+      *at++ = static_cast<std::uint8_t>(unit >> 8);
+    }
   }
   void Bytes(const std::vector<std::uint8_t>& bytes) {
     U32(static_cast<std::uint32_t>(bytes.size()));
@@ -39,21 +48,30 @@ class Encoder {
     U8(stamps.accessed_rest_ns);
   }
 
-  [[nodiscard]] std::vector<std::uint8_t> Framed(RecordTag tag) const {
-    std::vector<std::uint8_t> framed;
-    framed.reserve(bytes_.size() + kFrameHead + kFrameTail);
-    framed.push_back(static_cast<std::uint8_t>(tag));
-    const auto length = static_cast<std::uint32_t>(bytes_.size());
-    for (int shift = 0; shift < 32; shift += 8) framed.push_back((length >> shift) & 0xff);
-    framed.insert(framed.end(), bytes_.begin(), bytes_.end());
-    for (int shift = 0; shift < 32; shift += 8) framed.push_back((length >> shift) & 0xff);
-    return framed;
+  // The tag and the length before the fields, the length again after them.
+  [[nodiscard]] std::vector<std::uint8_t> Framed(RecordTag tag) && {
+    const auto length = static_cast<std::uint32_t>(bytes_.size() - kFrameHead);
+    bytes_[0] = static_cast<std::uint8_t>(tag);
+    Put(bytes_.data() + 1, length, 4);
+    Unsigned(length, 4);
+    return std::move(bytes_);
   }
 
  private:
+  // Little-endian, the low byte first.
+  static void Put(std::uint8_t* at, std::uint64_t value, int size) {
+    for (int index = 0; index < size; ++index) {
+      at[index] = static_cast<std::uint8_t>(value >> (8 * index));
+    }
+  }
   void Unsigned(std::uint64_t value, int size) {
-    for (int at = 0; at < size; ++at)
-      bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * at)));
+    Put(Grow(static_cast<std::size_t>(size)), value, size);
+  }
+  // Room for count more bytes at the end, where it starts.
+  std::uint8_t* Grow(std::size_t count) {
+    const std::size_t end = bytes_.size();
+    bytes_.resize(end + count);
+    return bytes_.data() + end;
   }
   std::vector<std::uint8_t> bytes_;
 };
@@ -179,7 +197,7 @@ std::vector<std::uint8_t> EncodeEntry(const RunHeader& header) {
   out.Text(header.undoes);
   out.U32(static_cast<std::uint32_t>(header.selection.size()));
   for (const std::u16string& path : header.selection) out.Text(path);
-  return out.Framed(RecordTag::Header);
+  return std::move(out).Framed(RecordTag::Header);
 }
 
 std::vector<std::uint8_t> EncodeEntry(const RecordedItem& item) {
@@ -206,13 +224,13 @@ std::vector<std::uint8_t> EncodeEntry(const RecordedItem& item) {
   }
   out.Bool(item.folder_stamps.has_value());
   if (item.folder_stamps) out.Stamps(*item.folder_stamps);
-  return out.Framed(RecordTag::Item);
+  return std::move(out).Framed(RecordTag::Item);
 }
 
 std::vector<std::uint8_t> EncodeEntry(const ContentsEdit& edit) {
   Encoder out;
   EncodeEdit(out, edit);
-  return out.Framed(RecordTag::Contents);
+  return std::move(out).Framed(RecordTag::Contents);
 }
 
 std::vector<std::uint8_t> EncodeEntry(const RecordedSidecar& sidecar) {
@@ -222,14 +240,14 @@ std::vector<std::uint8_t> EncodeEntry(const RecordedSidecar& sidecar) {
   out.Stamps(sidecar.stamps);
   out.U32(static_cast<std::uint32_t>(sidecar.edits.size()));
   for (const ContentsEdit& edit : sidecar.edits) EncodeEdit(out, edit);
-  return out.Framed(RecordTag::Sidecar);
+  return std::move(out).Framed(RecordTag::Sidecar);
 }
 
 std::vector<std::uint8_t> EncodeEntry(const RunTotals& totals) {
   Encoder out;
   out.U32(totals.items);
   out.U32(totals.failed);
-  return out.Framed(RecordTag::End);
+  return std::move(out).Framed(RecordTag::End);
 }
 
 std::optional<RunHeader> DecodeHeader(const std::vector<std::uint8_t>& payload) {
