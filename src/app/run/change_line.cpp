@@ -1,6 +1,8 @@
 #include "app/run/change_line.h"
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "model/stored_listing.h"
@@ -50,13 +52,34 @@ class LineBuilder {
   // A stamp is shown to the second: one that stays in its second shows no change.
   void AddStamp(std::string_view what, TDateTime old_value, TDateTime new_value) {
     if (old_value != new_value && WholeSeconds(old_value) != WholeSeconds(new_value)) {
-      Add(what, StoredDateUtf8Chars(old_value).View(), StoredDateUtf8Chars(new_value).View());
+      const StoredDateChars old_text = Stamp(old_value);
+      const StoredDateChars new_text = Stamp(new_value);
+      Add(what, old_text.View(), new_text.View());
     }
   }
   [[nodiscard]] bool Added() const { return line_.size() != start_; }
 
  private:
   static std::string_view YesNo(bool value) { return value ? "yes" : "no"; }
+  // A run shows the same few values item after item (an entered one, the stamps of one copy):
+  // the texts of the last few are kept, on each thread.
+  static StoredDateChars Stamp(TDateTime value) {
+    struct Kept {
+      bool used = false;
+      std::uint64_t value = 0;  // the bits, so that every value, NaN too, is only itself
+      StoredDateChars text;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local std::size_t next = 0;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (const Kept& entry : kept) {
+      if (entry.used && entry.value == bits) return entry.text;
+    }
+    Kept& entry = kept[next];
+    next = (next + 1) % kept.size();
+    entry = {true, bits, StoredDateUtf8Chars(value)};
+    return entry.text;
+  }
   // The seconds since year one that the stamp's text shows.
   static std::int64_t WholeSeconds(TDateTime value) {
     constexpr std::int64_t kMsPerSecond = 1000;
