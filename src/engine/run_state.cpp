@@ -22,12 +22,13 @@ bool ChangesFileStamps(const TFile& files) {
                             AsksStampChange(files.Accessed) || AsksStampChange(files.Photo));
 }
 
+// Compared to the millisecond; the same value, as most items of a folder bring, is neither.
 void KeepOlder(TDateTime& oldest, TDateTime value) {
-  if (ToMilliseconds(value) < ToMilliseconds(oldest)) oldest = value;
+  if (value != oldest && ToMilliseconds(value) < ToMilliseconds(oldest)) oldest = value;
 }
 
 void KeepNewer(TDateTime& newest, TDateTime value) {
-  if (ToMilliseconds(value) > ToMilliseconds(newest)) newest = value;
+  if (value != newest && ToMilliseconds(value) > ToMilliseconds(newest)) newest = value;
 }
 
 }  // namespace
