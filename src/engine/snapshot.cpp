@@ -11,8 +11,19 @@ namespace stampwise {
 
 namespace {
 
-void SetStamp(TDateTime& stamp, platform::FileTime time) {
-  if (const auto local = UTCToLocalDT(time)) stamp = *local;
+// An item's stamps are often one instant (a file written once and not read since): each instant
+// is converted once.
+void SetStamps(TCurrent& item, const platform::DirectoryEntry& entry) {
+  const std::optional<TDateTime> created = UTCToLocalDT(entry.created);
+  const std::optional<TDateTime> modified =
+      entry.modified == entry.created ? created : UTCToLocalDT(entry.modified);
+  const std::optional<TDateTime> accessed = entry.accessed == entry.modified ? modified
+                                            : entry.accessed == entry.created
+                                                ? created
+                                                : UTCToLocalDT(entry.accessed);
+  if (created) item.CreatedDT = *created;
+  if (modified) item.ModifiedDT = *modified;
+  if (accessed) item.AccessedDT = *accessed;
 }
 
 }  // namespace
@@ -78,10 +89,8 @@ void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_
   index = (Attributes & platform::kAttrNotContentIndexed) != 0;
   if (!IsFile) IsDirLink = (Attributes & platform::kAttrReparsePoint) != 0;
 
-  SetStamp(CreatedDT, entry.created);
+  SetStamps(*this, entry);
   CreatedAsRead = entry.created;
-  SetStamp(ModifiedDT, entry.modified);
-  SetStamp(AccessedDT, entry.accessed);
 
   // A link is never a photo: nothing is read through it.
   if (IsFile && !IsLink && PhotoFormatOf(platform::ExtensionPart(FullName))) {
