@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "model/stored_listing.h"
 #include "platform/file_system.h"
@@ -30,6 +32,23 @@ constexpr std::array<AttributeWord, 6> kAttributeWords = {{
     {platform::kAttrNotContentIndexed, "not-indexed"},
 }};
 
+// The parts in one step: the line grows once, not once a part.
+void AppendAll(std::string& line, std::initializer_list<std::string_view> parts) {
+  std::size_t size = line.size();
+  for (const std::string_view part : parts) size += part.size();
+  std::size_t at = line.size();
+  line.resize(size);
+  for (const std::string_view part : parts) {
+    part.copy(line.data() + at, part.size());
+    at += part.size();
+  }
+}
+
+// Whether two stretches of a path are the same units, compared as bytes.
+bool SameUnits(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 // Puts the changes at the end of a line, after what it held.
 class LineBuilder {
  public:
@@ -38,8 +57,7 @@ class LineBuilder {
   // Each shown as its text: the same text is no change.
   void Add(std::string_view what, std::string_view old_text, std::string_view new_text) {
     if (old_text == new_text) return;
-    if (line_.size() != start_) line_ += ", ";
-    line_.append(what).append(" ").append(old_text).append(kArrow).append(new_text);
+    AppendAll(line_, {line_.size() != start_ ? ", " : "", what, " ", old_text, kArrow, new_text});
   }
   void AddName(std::u16string_view old_name, std::u16string_view new_name) {
     if (old_name != new_name) {
@@ -124,19 +142,22 @@ void ShownPaths::AppendTo(std::string& line, const std::u16string& full_name) {
   std::u16string_view path = full_name;
   if (!working_folder_.empty()) {
     // The working folder itself.
-    if (working_folder_.size() == full_name.size() + 1 && working_folder_.starts_with(full_name) &&
-        working_folder_.back() == platform::PathDelimiter()) {
+    const std::u16string_view working_folder = working_folder_;
+    if (working_folder.size() == full_name.size() + 1 &&
+        SameUnits(working_folder.substr(0, full_name.size()), full_name) &&
+        working_folder.back() == platform::PathDelimiter()) {
       line += '.';
       return;
     }
-    if (full_name.size() > working_folder_.size() && full_name.starts_with(working_folder_)) {
-      path.remove_prefix(working_folder_.size());
+    if (full_name.size() > working_folder.size() &&
+        SameUnits(path.substr(0, working_folder.size()), working_folder)) {
+      path.remove_prefix(working_folder.size());
     }
   }
   // A delimiter ends a whole character: the two parts convert apart.
   const std::size_t folder_length = platform::DirectoryLength(path);
   const std::u16string_view folder = path.substr(0, folder_length);
-  if (folder != folder_) {
+  if (!SameUnits(folder, folder_)) {
     folder_ = folder;
     folder_shown_ = platform::PathToNative(folder);
   }
