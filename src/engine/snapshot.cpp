@@ -4,6 +4,7 @@
 #include "engine/volume.h"
 #include "model/constants.h"
 #include "photo/photo_format.h"
+#include "platform/path_split.h"
 #include "platform/paths.h"
 #include "platform/time_zone.h"
 
@@ -71,7 +72,10 @@ void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_
   AsListed = entry;
   IsLink = entry.is_link;
   CreatedDT = ModifiedDT = AccessedDT = Photo = StartTime();
-  FullName = platform::DirectoryPart(P_Name) + entry.name;
+  // Made in one piece: the folder part of the path as given, then the name as listed.
+  const std::size_t folder_length = platform::DirectoryLength(P_Name);
+  FullName.reserve(folder_length + entry.name.size());
+  FullName.append(P_Name, 0, folder_length).append(entry.name);
   NameAsRead = FullName;
   Attributes = entry.attributes;
   Size = entry.size;
