@@ -16,6 +16,10 @@ class RandomSource;
 class SidecarLedger;
 class ItemRecorder;
 
+// Whether a snapshot of a photo reads its date from the file, or only what its entry tells (all
+// the analysis of a selection needs).
+enum class PhotoDateRead : bool { Read, Skip };
+
 struct TCurrent {
   std::u16string FullName;
   // The full path as ReadInfo found it; the writer reaches the item under it until the rename,
@@ -56,10 +60,11 @@ struct TCurrent {
   std::error_code ReadFailure;
 
   // Fills the snapshot from the disk; false when the item cannot be found.
-  bool ReadInfo(const std::u16string& P_Name);
+  bool ReadInfo(const std::u16string& P_Name, PhotoDateRead photo_date = PhotoDateRead::Read);
   // The same from the entry of P_Name that the listing of parent has just returned.
   void ReadInfo(const platform::Folder& parent, const std::u16string& P_Name,
-                const platform::DirectoryEntry& entry);
+                const platform::DirectoryEntry& entry,
+                PhotoDateRead photo_date = PhotoDateRead::Read);
   // False when the filter of the item's kind excludes it.
   [[nodiscard]] bool FilterInfo(const TFile& files, const TFolder& folders) const;
   // Turns the values as read into the values they should become.

@@ -46,7 +46,7 @@ bool IsNTFSVolume(const std::u16string& drive) {
   return platform::FileSystemName(drive) == u"NTFS";
 }
 
-bool TCurrent::ReadInfo(const std::u16string& P_Name) {
+bool TCurrent::ReadInfo(const std::u16string& P_Name, PhotoDateRead photo_date) {
   *this = TCurrent{};
   FullName = P_Name;
   NameAsRead = P_Name;
@@ -60,12 +60,12 @@ bool TCurrent::ReadInfo(const std::u16string& P_Name) {
   if (!parent.ok()) return false;
   const auto entry = parent->Describe(name);
   if (!entry.ok()) return false;
-  ReadInfo(*parent, P_Name, *entry);
+  ReadInfo(*parent, P_Name, *entry, photo_date);
   return true;
 }
 
 void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_Name,
-                        const platform::DirectoryEntry& entry) {
+                        const platform::DirectoryEntry& entry, PhotoDateRead photo_date) {
   *this = TCurrent{};
   Parent = parent;
   Identity = entry.identity;
@@ -100,7 +100,7 @@ void TCurrent::ReadInfo(const platform::Folder& parent, const std::u16string& P_
   if (IsFile && !IsLink && PhotoFormatOf(platform::ExtensionPart(FullName))) {
     IsPhoto = true;
     HasExif = false;
-    ReadPhotoDate(*this);
+    if (photo_date == PhotoDateRead::Read) ReadPhotoDate(*this);
   }
 }
 

@@ -80,7 +80,8 @@ void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch) {
     folder_root_ = item;
     return;
   }
-  scratch.ReadInfo(item);
+  // The counts, the size and the attributes are all it takes of an item.
+  scratch.ReadInfo(item, PhotoDateRead::Skip);
   if (scratch.IsFile) {
     total_size_ += static_cast<std::uint32_t>(scratch.Size);  // wraps modulo 2^32
     file_root_ = item;

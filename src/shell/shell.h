@@ -68,7 +68,7 @@ class TShell {
   std::u16string WMCopyData;
 
   // Splits WMCopyData (throwing as SplitSelectionText does) and analyses its items; scratch
-  // receives each item's snapshot.
+  // receives each item's snapshot, without a photo's date.
   void Analyse(TCurrent& scratch);
   // The same with the Current object of GlobalData as scratch space.
   void Analyse();
