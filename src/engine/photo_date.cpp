@@ -67,7 +67,8 @@ void ReadContainer(TCurrent& current, TPhotoFormat format, const platform::File&
     if (const auto date = VideoPhotoDate(dates.Get())) TakeDate(current, *date);
     return;
   }
-  const auto dates = ReadStillDates(format, source);
+  // The date is the Exif block's: the XMP packet is found, not parsed.
+  const auto dates = ReadStillDates(format, source, TXmpRead::FindOnly);
   if (dates.Ok()) TakeFirstPresent(current, dates.Get().Exif);
 }
 
@@ -153,7 +154,7 @@ platform::Result<PreparedPhoto> PrepareContainer(TPhotoFormat format, platform::
     } else {
       const auto dates = ReadStillDates(format, source);
       if (!dates.Ok()) return ReasonOf(dates.Failure(), source).error();
-      plan = PlanStillDates(format, source, TDateTimeTagValue(local));
+      plan = PlanStillDates(format, source, TDateTimeTagValue(local), dates.Get());
       photo.mirrored = PresentDates(dates.Get().Exif);
     }
     if (!plan->Ok()) return ReasonOf(plan->Failure(), source).error();

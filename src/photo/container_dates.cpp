@@ -19,24 +19,26 @@ bool IsPatchedStill(TPhotoFormat format) {
          format == TPhotoFormat::Png || format == TPhotoFormat::Webp;
 }
 
-TFormatOutcome<TImageDates> ReadStillDates(TPhotoFormat format, const TByteSource& file) {
+TFormatOutcome<TImageDates> ReadStillDates(TPhotoFormat format, const TByteSource& file,
+                                           TXmpRead xmp) {
   switch (format) {
-    case TPhotoFormat::Tiff: return ReadTiffFileDates(file);
-    case TPhotoFormat::Heif: return ReadHeifDates(file);
-    case TPhotoFormat::Png: return ReadPngDates(file);
-    case TPhotoFormat::Webp: return ReadWebpDates(file);
+    case TPhotoFormat::Tiff: return ReadTiffFileDates(file, xmp);
+    case TPhotoFormat::Heif: return ReadHeifDates(file, xmp);
+    case TPhotoFormat::Png: return ReadPngDates(file, xmp);
+    case TPhotoFormat::Webp: return ReadWebpDates(file, xmp);
     case TPhotoFormat::Jpeg:
     case TPhotoFormat::QuickTime: break;
   }
   return NotAPatchedStill();
 }
 
-TPatchOutcome PlanStillDates(TPhotoFormat format, const TByteSource& file, TDateTimeTagValue date) {
+TPatchOutcome PlanStillDates(TPhotoFormat format, const TByteSource& file, TDateTimeTagValue date,
+                             const std::optional<TImageDates>& as_read) {
   switch (format) {
-    case TPhotoFormat::Tiff: return PlanTiffFileDates(file, date);
-    case TPhotoFormat::Heif: return PlanHeifDates(file, date);
-    case TPhotoFormat::Png: return PlanPngDates(file, date);
-    case TPhotoFormat::Webp: return PlanWebpDates(file, date);
+    case TPhotoFormat::Tiff: return PlanTiffFileDates(file, date, as_read);
+    case TPhotoFormat::Heif: return PlanHeifDates(file, date, as_read);
+    case TPhotoFormat::Png: return PlanPngDates(file, date, as_read);
+    case TPhotoFormat::Webp: return PlanWebpDates(file, date, as_read);
     case TPhotoFormat::Jpeg:
     case TPhotoFormat::QuickTime: break;
   }

@@ -11,8 +11,11 @@ namespace stampwise {
 [[nodiscard]] bool IsPatchedStill(TPhotoFormat format);
 // Both fail as Unsupported for a format that IsPatchedStill does not name.
 [[nodiscard]] TFormatOutcome<TImageDates> ReadStillDates(TPhotoFormat format,
-                                                         const TByteSource& file);
-[[nodiscard]] TPatchOutcome PlanStillDates(TPhotoFormat format, const TByteSource& file,
-                                           TDateTimeTagValue date);
+                                                         const TByteSource& file,
+                                                         TXmpRead xmp = TXmpRead::Parse);
+// as_read: what ReadStillDates just gave for file, when known.
+[[nodiscard]] TPatchOutcome PlanStillDates(
+    TPhotoFormat format, const TByteSource& file, TDateTimeTagValue date,
+    const std::optional<TImageDates>& as_read = std::nullopt);
 
 }  // namespace stampwise

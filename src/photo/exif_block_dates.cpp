@@ -145,9 +145,10 @@ TEmbeddedPlan PlanEmbeddedDates(std::span<const std::uint8_t> tiff,
 }
 
 TPatchPlan CheckedImagePlan(const TByteSource& file, TPatchPlan spans, TDateTimeTagValue date,
-                            TImageDates (*read)(const TByteSource&)) {
+                            TImageDates (*read)(const TByteSource&),
+                            const std::optional<TImageDates>& as_read) {
   TPatchPlan plan = SortedPlan(std::move(spans));
-  const TImageDates before = read(file);
+  const TImageDates before = as_read ? *as_read : read(file);
   const TImageDates after = read(TPatchedSource(file, plan));
   // The day count 0 is written as blanks, which read as missing.
   const bool written_blank = date.Value() == 0.0;
@@ -165,13 +166,13 @@ TPatchPlan CheckedImagePlan(const TByteSource& file, TPatchPlan spans, TDateTime
 }
 
 TImageDates ReadEmbeddedDates(std::optional<std::span<const std::uint8_t>> tiff,
-                              std::optional<std::span<const std::uint8_t>> packet) {
+                              std::optional<std::span<const std::uint8_t>> packet, TXmpRead xmp) {
   TImageDates dates;
   if (tiff) {
     dates.HasExifBlock = true;
     dates.Exif = TExifBlockDates(TTiffParser(*tiff, 0)).Dates();
   }
-  if (packet) dates.Xmp = XmpFactsOf(*packet);
+  if (packet) dates.Xmp = XmpFactsOf(*packet, xmp);
   return dates;
 }
 

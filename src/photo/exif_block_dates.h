@@ -79,13 +79,15 @@ struct TEmbeddedPlan {
 // The spans sorted (overlapping ones raise EDamagedContainer), once the file read through them
 // by read holds date in each value it held before and lacks the others, and its XMP packet still
 // parses if it did: a patch that would change anything else of the file's structure raises
-// EDamagedContainer instead.
+// EDamagedContainer instead. as_read is what read gave for file just before, when known.
 [[nodiscard]] TPatchPlan CheckedImagePlan(const TByteSource& file, TPatchPlan spans,
                                           TDateTimeTagValue date,
-                                          TImageDates (*read)(const TByteSource&));
+                                          TImageDates (*read)(const TByteSource&),
+                                          const std::optional<TImageDates>& as_read = std::nullopt);
 
 // The reader's side of the same: what the block and the packet say.
 [[nodiscard]] TImageDates ReadEmbeddedDates(std::optional<std::span<const std::uint8_t>> tiff,
-                                            std::optional<std::span<const std::uint8_t>> packet);
+                                            std::optional<std::span<const std::uint8_t>> packet,
+                                            TXmpRead xmp = TXmpRead::Parse);
 
 }  // namespace stampwise

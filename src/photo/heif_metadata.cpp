@@ -275,20 +275,23 @@ std::optional<std::span<const std::uint8_t>> PacketOf(const HeifMetadata& metada
   return std::span<const std::uint8_t>(metadata.xmp_data);
 }
 
-TImageDates ReadDates(const TByteSource& file) {
+TImageDates ReadDates(const TByteSource& file, TXmpRead xmp) {
   const HeifMetadata metadata = ReadMetadata(file);
-  TImageDates dates = ReadEmbeddedDates(TiffOf(metadata), PacketOf(metadata));
+  TImageDates dates = ReadEmbeddedDates(TiffOf(metadata), PacketOf(metadata), xmp);
   dates.Xmp.Found |= metadata.xmp_encoded;
   return dates;
 }
 
+TImageDates ReadDates(const TByteSource& file) { return ReadDates(file, TXmpRead::Parse); }
+
 }  // namespace
 
-TFormatOutcome<TImageDates> ReadHeifDates(const TByteSource& file) {
-  return GuardFormatStep([&] { return ReadDates(file); });
+TFormatOutcome<TImageDates> ReadHeifDates(const TByteSource& file, TXmpRead xmp) {
+  return GuardFormatStep([&] { return ReadDates(file, xmp); });
 }
 
-TPatchOutcome PlanHeifDates(const TByteSource& file, TDateTimeTagValue date) {
+TPatchOutcome PlanHeifDates(const TByteSource& file, TDateTimeTagValue date,
+                            const std::optional<TImageDates>& as_read) {
   return GuardFormatStep([&] {
     const HeifMetadata metadata = ReadMetadata(file);
     TPatchPlan spans;
@@ -302,7 +305,7 @@ TPatchOutcome PlanHeifDates(const TByteSource& file, TDateTimeTagValue date) {
       AddItemSpans(*metadata.exif, metadata.tiff_start + span.Offset, span.Bytes, spans);
     }
     if (embedded.Packet) AddItemSpans(*metadata.xmp, 0, *embedded.Packet, spans);
-    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
+    return CheckedImagePlan(file, std::move(spans), date, ReadDates, as_read);
   });
 }
 

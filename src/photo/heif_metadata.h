@@ -9,9 +9,11 @@
 
 namespace stampwise {
 
-[[nodiscard]] TFormatOutcome<TImageDates> ReadHeifDates(const TByteSource& file);
+[[nodiscard]] TFormatOutcome<TImageDates> ReadHeifDates(const TByteSource& file,
+                                                        TXmpRead xmp = TXmpRead::Parse);
 
 // Every present value of the three dates becomes date, and the XMP item follows them.
-[[nodiscard]] TPatchOutcome PlanHeifDates(const TByteSource& file, TDateTimeTagValue date);
+[[nodiscard]] TPatchOutcome PlanHeifDates(const TByteSource& file, TDateTimeTagValue date,
+                                          const std::optional<TImageDates>& as_read = std::nullopt);
 
 }  // namespace stampwise

@@ -126,12 +126,14 @@ std::optional<std::span<const std::uint8_t>> PacketOf(const PngMetadata& metadat
   return std::span(metadata.xmp->data).subspan(metadata.text_start);
 }
 
-TImageDates ReadDates(const TByteSource& file) {
+TImageDates ReadDates(const TByteSource& file, TXmpRead xmp) {
   const PngMetadata metadata = ReadMetadata(file);
-  TImageDates dates = ReadEmbeddedDates(TiffOf(metadata), PacketOf(metadata));
+  TImageDates dates = ReadEmbeddedDates(TiffOf(metadata), PacketOf(metadata), xmp);
   dates.Xmp.Found |= metadata.xmp_compressed;
   return dates;
 }
+
+TImageDates ReadDates(const TByteSource& file) { return ReadDates(file, TXmpRead::Parse); }
 
 // The spans of a chunk whose data changed: the bytes that differ, and the new CRC.
 void AddChunkSpans(const LoadedChunk& loaded, const TPatchPlan& data_spans, TPatchPlan& plan) {
@@ -157,11 +159,12 @@ TFormatOutcome<std::vector<TPngChunk>> ReadPngChunks(const TByteSource& file) {
   return GuardFormatStep([&] { return ReadChunks(file); });
 }
 
-TFormatOutcome<TImageDates> ReadPngDates(const TByteSource& file) {
-  return GuardFormatStep([&] { return ReadDates(file); });
+TFormatOutcome<TImageDates> ReadPngDates(const TByteSource& file, TXmpRead xmp) {
+  return GuardFormatStep([&] { return ReadDates(file, xmp); });
 }
 
-TPatchOutcome PlanPngDates(const TByteSource& file, TDateTimeTagValue date) {
+TPatchOutcome PlanPngDates(const TByteSource& file, TDateTimeTagValue date,
+                           const std::optional<TImageDates>& as_read) {
   return GuardFormatStep([&] {
     const PngMetadata metadata = ReadMetadata(file);
     TPatchPlan spans;
@@ -177,7 +180,7 @@ TPatchOutcome PlanPngDates(const TByteSource& file, TDateTimeTagValue date) {
     if (embedded.Packet) {
       AddChunkSpans(*metadata.xmp, {{metadata.text_start, *embedded.Packet}}, spans);
     }
-    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
+    return CheckedImagePlan(file, std::move(spans), date, ReadDates, as_read);
   });
 }
 

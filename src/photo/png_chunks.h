@@ -36,9 +36,11 @@ struct TPngChunk {
 // The CRC of a chunk: over its type and its data.
 [[nodiscard]] std::uint32_t PngChunkCrc(TFourCC type, std::span<const std::uint8_t> data);
 
-[[nodiscard]] TFormatOutcome<TImageDates> ReadPngDates(const TByteSource& file);
+[[nodiscard]] TFormatOutcome<TImageDates> ReadPngDates(const TByteSource& file,
+                                                       TXmpRead xmp = TXmpRead::Parse);
 
 // Every present value of the three dates becomes date, and the XMP packet follows them.
-[[nodiscard]] TPatchOutcome PlanPngDates(const TByteSource& file, TDateTimeTagValue date);
+[[nodiscard]] TPatchOutcome PlanPngDates(const TByteSource& file, TDateTimeTagValue date,
+                                         const std::optional<TImageDates>& as_read = std::nullopt);
 
 }  // namespace stampwise

@@ -74,23 +74,26 @@ void CheckImageData(const TTiffParser& parser, std::uint64_t file_size, const TP
   }
 }
 
-TImageDates ReadDates(const TByteSource& file) {
+TImageDates ReadDates(const TByteSource& file, TXmpRead xmp) {
   const TTiffParser parser = OpenTiffFile(file);
   TExifBlockDates block(parser);
   TImageDates dates;
   dates.HasExifBlock = true;
   dates.Exif = block.Dates();
-  if (const auto xmp = block.LoadXmpTag(parser)) dates.Xmp = XmpFactsOf(xmp->Packet);
+  if (const auto tag = block.LoadXmpTag(parser)) dates.Xmp = XmpFactsOf(tag->Packet, xmp);
   return dates;
 }
 
+TImageDates ReadDates(const TByteSource& file) { return ReadDates(file, TXmpRead::Parse); }
+
 }  // namespace
 
-TFormatOutcome<TImageDates> ReadTiffFileDates(const TByteSource& file) {
-  return GuardFormatStep([&] { return ReadDates(file); });
+TFormatOutcome<TImageDates> ReadTiffFileDates(const TByteSource& file, TXmpRead xmp) {
+  return GuardFormatStep([&] { return ReadDates(file, xmp); });
 }
 
-TPatchOutcome PlanTiffFileDates(const TByteSource& file, TDateTimeTagValue date) {
+TPatchOutcome PlanTiffFileDates(const TByteSource& file, TDateTimeTagValue date,
+                                const std::optional<TImageDates>& as_read) {
   return GuardFormatStep([&] {
     const TTiffParser parser = OpenTiffFile(file);
     TExifBlockDates block(parser);
@@ -100,7 +103,7 @@ TPatchOutcome PlanTiffFileDates(const TByteSource& file, TDateTimeTagValue date)
     if (xmp && block.XMPPacket().Changed()) {
       spans.push_back({xmp->Offset, PacketTextForRoom(block.XMPPacket(), xmp->Packet.size())});
     }
-    TPatchPlan plan = CheckedImagePlan(file, std::move(spans), date, ReadDates);
+    TPatchPlan plan = CheckedImagePlan(file, std::move(spans), date, ReadDates, as_read);
     CheckImageData(parser, file.Size(), plan);
     return plan;
   });

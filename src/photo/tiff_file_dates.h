@@ -15,9 +15,12 @@ inline constexpr std::uint16_t kOrfOldMagic = 0x5352;  // "IIRS"
 inline constexpr std::uint16_t kRw2Magic = 0x0055;     // "IIU\0"
 inline constexpr std::uint16_t kBigTiffMagic = 43;
 
-[[nodiscard]] TFormatOutcome<TImageDates> ReadTiffFileDates(const TByteSource& file);
+[[nodiscard]] TFormatOutcome<TImageDates> ReadTiffFileDates(const TByteSource& file,
+                                                            TXmpRead xmp = TXmpRead::Parse);
 
 // Every present value of the three dates becomes date, and the XMP packet follows them.
-[[nodiscard]] TPatchOutcome PlanTiffFileDates(const TByteSource& file, TDateTimeTagValue date);
+[[nodiscard]] TPatchOutcome PlanTiffFileDates(
+    const TByteSource& file, TDateTimeTagValue date,
+    const std::optional<TImageDates>& as_read = std::nullopt);
 
 }  // namespace stampwise

@@ -91,18 +91,21 @@ std::optional<std::span<const std::uint8_t>> PacketOf(const WebpMetadata& metada
   return std::span<const std::uint8_t>(metadata.packet);
 }
 
-TImageDates ReadDates(const TByteSource& file) {
+TImageDates ReadDates(const TByteSource& file, TXmpRead xmp) {
   const WebpMetadata metadata = ReadMetadata(file);
-  return ReadEmbeddedDates(TiffOf(metadata), PacketOf(metadata));
+  return ReadEmbeddedDates(TiffOf(metadata), PacketOf(metadata), xmp);
 }
+
+TImageDates ReadDates(const TByteSource& file) { return ReadDates(file, TXmpRead::Parse); }
 
 }  // namespace
 
-TFormatOutcome<TImageDates> ReadWebpDates(const TByteSource& file) {
-  return GuardFormatStep([&] { return ReadDates(file); });
+TFormatOutcome<TImageDates> ReadWebpDates(const TByteSource& file, TXmpRead xmp) {
+  return GuardFormatStep([&] { return ReadDates(file, xmp); });
 }
 
-TPatchOutcome PlanWebpDates(const TByteSource& file, TDateTimeTagValue date) {
+TPatchOutcome PlanWebpDates(const TByteSource& file, TDateTimeTagValue date,
+                            const std::optional<TImageDates>& as_read) {
   return GuardFormatStep([&] {
     const WebpMetadata metadata = ReadMetadata(file);
     TPatchPlan spans;
@@ -113,7 +116,7 @@ TPatchOutcome PlanWebpDates(const TByteSource& file, TDateTimeTagValue date) {
       spans.push_back({tiff_offset + span.Offset, span.Bytes});
     }
     if (embedded.Packet) spans.push_back({metadata.xmp->PayloadOffset(), *embedded.Packet});
-    return CheckedImagePlan(file, std::move(spans), date, ReadDates);
+    return CheckedImagePlan(file, std::move(spans), date, ReadDates, as_read);
   });
 }
 

@@ -18,9 +18,11 @@ inline constexpr TFourCC kWebpExtended = FourCC("VP8X");
 inline constexpr TFourCC kWebpExif = FourCC("EXIF");
 inline constexpr TFourCC kWebpXmp = FourCC("XMP ");
 
-[[nodiscard]] TFormatOutcome<TImageDates> ReadWebpDates(const TByteSource& file);
+[[nodiscard]] TFormatOutcome<TImageDates> ReadWebpDates(const TByteSource& file,
+                                                        TXmpRead xmp = TXmpRead::Parse);
 
 // Every present value of the three dates becomes date, and the XMP chunk follows them.
-[[nodiscard]] TPatchOutcome PlanWebpDates(const TByteSource& file, TDateTimeTagValue date);
+[[nodiscard]] TPatchOutcome PlanWebpDates(const TByteSource& file, TDateTimeTagValue date,
+                                          const std::optional<TImageDates>& as_read = std::nullopt);
 
 }  // namespace stampwise

@@ -52,6 +52,13 @@ TXmpFacts XmpFactsOf(std::span<const std::uint8_t> packet) {
   return facts;
 }
 
+TXmpFacts XmpFactsOf(std::span<const std::uint8_t> packet, TXmpRead xmp) {
+  if (xmp == TXmpRead::Parse) return XmpFactsOf(packet);
+  TXmpFacts facts;
+  facts.Found = true;
+  return facts;
+}
+
 std::vector<std::uint8_t> PacketTextForRoom(const TXMPPacket& packet, std::size_t room) {
   std::string text = packet.TextForSaving();
   ShrinkPacketPadding(text, room);

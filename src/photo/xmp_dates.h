@@ -32,6 +32,11 @@ struct TXmpFacts {
 
 [[nodiscard]] TXmpFacts XmpFactsOf(std::span<const std::uint8_t> packet);
 
+// Whether a reader parses the XMP packet it finds, or only tells that there is one (a photo's
+// date is the Exif block's).
+enum class TXmpRead : bool { Parse, FindOnly };
+[[nodiscard]] TXmpFacts XmpFactsOf(std::span<const std::uint8_t> packet, TXmpRead xmp);
+
 // The packet's text for saving in exactly room bytes: its padding shortened, or blanks added in
 // front of the closing instruction (at the end without one). Raises ENoRoomInPlace when it does
 // not fit.

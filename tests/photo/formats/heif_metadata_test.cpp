@@ -168,6 +168,15 @@ TEST_P(HeifLayouts, ExifAndXmpItemsAreFoundAndPatched) {
   EXPECT_EQ(again.Get().Xmp.Dates.DateTimeOriginal->Wall, (CalendarTime{2021, 7, 4, 9, 15, 0, 5}));
 }
 
+TEST_P(HeifLayouts, ShortcutsAgree) {
+  testing::ExpectShortcutsAgree(
+      testing::ComposeHeif({ExifItem(GetParam().exif_splits), XmpItem()}, GetParam().layout),
+      [](const TByteSource& file, TXmpRead xmp) { return ReadHeifDates(file, xmp); },
+      [](const TByteSource& file, const std::optional<TImageDates>& as_read) {
+        return PlanHeifDates(file, testing::ToolTestDate(), as_read);
+      });
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, HeifLayouts, ::testing::ValuesIn(kLayouts), testing::CaseName());
 
 TEST(HeifSplitItem, ExiftoolReadsTheDatesPatchedAcrossExtents) {
@@ -276,6 +285,15 @@ TEST_P(HeifFailures, FailWithTheirKind) {
   testing::ExpectPlanFailure(GetParam(), [](const TByteSource& file) {
     return PlanHeifDates(file, testing::ToolTestDate());
   });
+}
+
+TEST_P(HeifFailures, ShortcutsAgree) {
+  testing::ExpectShortcutsAgree(
+      GetParam().make(),
+      [](const TByteSource& file, TXmpRead xmp) { return ReadHeifDates(file, xmp); },
+      [](const TByteSource& file, const std::optional<TImageDates>& as_read) {
+        return PlanHeifDates(file, testing::ToolTestDate(), as_read);
+      });
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeifFailures, ::testing::ValuesIn(kHeifFailures),

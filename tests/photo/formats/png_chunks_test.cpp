@@ -193,6 +193,15 @@ TEST_P(PngFailures, FailWithTheirKind) {
   });
 }
 
+TEST_P(PngFailures, ShortcutsAgree) {
+  testing::ExpectShortcutsAgree(
+      GetParam().make(),
+      [](const TByteSource& file, TXmpRead xmp) { return ReadPngDates(file, xmp); },
+      [](const TByteSource& file, const std::optional<TImageDates>& as_read) {
+        return PlanPngDates(file, testing::ToolTestDate(), as_read);
+      });
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PngFailures, ::testing::ValuesIn(kPngFailures),
                          testing::CaseName());
 

@@ -207,6 +207,15 @@ TEST_P(TiffFileFailures, FailWithTheirKind) {
   });
 }
 
+TEST_P(TiffFileFailures, ShortcutsAgree) {
+  testing::ExpectShortcutsAgree(
+      GetParam().make(),
+      [](const TByteSource& file, TXmpRead xmp) { return ReadTiffFileDates(file, xmp); },
+      [](const TByteSource& file, const std::optional<TImageDates>& as_read) {
+        return PlanTiffFileDates(file, testing::ToolTestDate(), as_read);
+      });
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TiffFileFailures, ::testing::ValuesIn(kFailingCases),
                          testing::CaseName());
 

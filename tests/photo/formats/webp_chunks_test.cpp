@@ -156,6 +156,15 @@ TEST_P(WebpFailures, FailWithTheirKind) {
   });
 }
 
+TEST_P(WebpFailures, ShortcutsAgree) {
+  testing::ExpectShortcutsAgree(
+      GetParam().make(),
+      [](const TByteSource& file, TXmpRead xmp) { return ReadWebpDates(file, xmp); },
+      [](const TByteSource& file, const std::optional<TImageDates>& as_read) {
+        return PlanWebpDates(file, testing::ToolTestDate(), as_read);
+      });
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, WebpFailures, ::testing::ValuesIn(kWebpFailures),
                          testing::CaseName());
 
