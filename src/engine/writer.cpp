@@ -87,7 +87,8 @@ class ItemWriter {
       });
     }
     const Status written = WritePhotoDate(item_, *file, sidecars, recorder_);
-    contents_changed_ = true;
+    // Where no write of the contents touches the attribute bits, they need not be put back.
+    contents_changed_ = file->ContentsWriteMayChangeAttributes();
     if (!written.ok()) return written;
     const auto times = item_.ItemTimes();
     if (!times.ok()) return times.error();

@@ -52,6 +52,9 @@ class File {
   [[nodiscard]] Status WriteJournalled(const ContentsChange& change);
   [[nodiscard]] Result<DirectoryEntry> Describe() const;
   [[nodiscard]] Status SetTimes(const StampWrite& times) const;
+  // Whether a write of the contents may change the file's attribute bits (Windows sets the
+  // archive bit, and so does ntfs-3g), so that they are to be written again after it.
+  [[nodiscard]] bool ContentsWriteMayChangeAttributes() const;
   // Every later WriteAt and WriteJournalled first calls watch.
   void WatchContents(ContentsWatch watch);
 

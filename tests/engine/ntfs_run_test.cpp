@@ -223,6 +223,31 @@ TEST_F(NtfsRun, AttributesAreSetAndClearedOnFilesAndFolders) {
   }
 }
 
+// ntfs-3g sets the archive bit when the contents are written: the bits go back as computed, the
+// archive bit left clear as read, or cleared as asked.
+TEST_F(NtfsRun, APhotoDateWriteLeavesTheAttributesAsComputed) {
+  const fs::path left = Make("root/left.jpg");
+  const fs::path cleared = Make("root/cleared.jpg");
+  for (const fs::path& path : {left, cleared}) {
+    testing::WriteFile(path, testing::JpegWithDateTime("2015:06:01 10:00:00"));
+  }
+  StoreAttrib(left, kHidden);
+  StoreAttrib(cleared, kHidden | kArchive);
+  files_.DateTime = true;
+  files_.Photo.Date = files_.Photo.Time = true;
+  files_.Photo.DT = At("2020-02-02 02:02:02");
+  Run({left});
+  EXPECT_EQ(run_.FISuccess, 1u);
+  files_.Archive = cbUnchecked;
+  Run({cleared});
+  EXPECT_EQ(run_.FISuccess, 1u);
+  for (const fs::path& path : {left, cleared}) {
+    SCOPED_TRACE(path.string());
+    EXPECT_EQ(testing::Text(Fresh(path).Photo), "2020-02-02 02:02:02.000");
+    EXPECT_EQ(StoredAttrib(path) & kFiveBits, kHidden);
+  }
+}
+
 TEST_F(NtfsRun, FolderCompressionIsSetAndClearedAndNewFilesInheritIt) {
   const fs::path zip = Make("zip", true);
   Make("zip/before.txt");

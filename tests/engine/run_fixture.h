@@ -106,4 +106,22 @@ class ScopedTimeZone {
   std::optional<std::string> old_;
 };
 
+// The smallest JPEG with an EXIF block holding only the DateTime tag (306).
+inline std::string JpegWithDateTime(const char* date_time) {
+  std::string tiff("II*\0\x08\0\0\0", 8);
+  tiff += std::string(
+      "\x01\0"
+      "\x32\x01"
+      "\x02\0"
+      "\x14\0\0\0"
+      "\x1A\0\0\0"
+      "\0\0\0\0",
+      18);
+  tiff += std::string(date_time, 19) + '\0';
+  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+  const std::size_t length = app1.size() + 2;
+  return std::string("\xFF\xD8\xFF\xE1", 4) + static_cast<char>(length >> 8) +
+         static_cast<char>(length & 0xFF) + app1 + std::string("\xFF\xD9", 2);
+}
+
 }  // namespace stampwise::testing

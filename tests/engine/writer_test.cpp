@@ -158,27 +158,9 @@ TEST_F(WriterTest, NameCaseChangeRenamesTheEntryInPlace) {
   }
 }
 
-// The smallest JPEG with an EXIF block holding only the DateTime tag (306).
-std::string JpegWithDateTime(const char* date_time) {
-  std::string tiff("II*\0\x08\0\0\0", 8);
-  tiff += std::string(
-      "\x01\0"
-      "\x32\x01"
-      "\x02\0"
-      "\x14\0\0\0"
-      "\x1A\0\0\0"
-      "\0\0\0\0",
-      18);
-  tiff += std::string(date_time, 19) + '\0';
-  const std::string app1 = std::string("Exif\0\0", 6) + tiff;
-  const std::size_t length = app1.size() + 2;
-  return std::string("\xFF\xD8\xFF\xE1", 4) + static_cast<char>(length >> 8) +
-         static_cast<char>(length & 0xFF) + app1 + std::string("\xFF\xD9", 2);
-}
-
 TEST_F(WriterTest, PhotoDateWriteKeepsTheComputedStamps) {
   const auto path = dir_ / "photo.jpg";
-  testing::WriteFile(path, JpegWithDateTime("2015:06:01 10:00:00"));
+  testing::WriteFile(path, testing::JpegWithDateTime("2015:06:01 10:00:00"));
   TCurrent item =
       Stamped(path, "2012-01-01 00:00:00", "2012-01-02 03:04:05", "2012-01-03 00:00:00");
   ASSERT_TRUE(item.HasExif);

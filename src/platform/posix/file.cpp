@@ -18,6 +18,7 @@
 #include "platform/posix/journal_target.h"
 #include "platform/posix/native_path.h"
 #include "platform/posix/open_item.h"
+#include "platform/posix/volume.h"
 #include "platform/text.h"
 
 namespace stampwise::platform {
@@ -169,6 +170,10 @@ Status File::SetTimes(const StampWrite& times) const {
   posix::HeldItem held{UniqueFd(::fcntl(state_->fd.get(), F_DUPFD_CLOEXEC, 0)), false, *status};
   if (!held.fd) return LastError();
   return posix::SetItemTimes(held, -1, nullptr, times);
+}
+
+bool File::ContentsWriteMayChangeAttributes() const {
+  return !posix::ContentsWritesKeepAttributes(state_->fd.get(), state_->status);
 }
 
 Result<std::vector<std::uint8_t>> ReadUserFile(std::u16string_view path, std::uint64_t max_size) {

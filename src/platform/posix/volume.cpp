@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 
 #include "platform/posix/ntfs_xattr.h"
@@ -87,6 +88,11 @@ bool UserXattrsUnsupported(const EntryStatus& status) {
 
 void NoteUserXattrsUnsupported(const EntryStatus& status) {
   Cache().With(status, [](VolumeTraits& traits) { traits.user_xattrs_unsupported = true; });
+}
+
+bool ContentsWritesKeepAttributes(int fd, const EntryStatus& status) {
+  static const std::set<std::u16string> kKeeping = {u"ext4", u"btrfs", u"xfs", u"tmpfs", u"f2fs"};
+  return kKeeping.contains(FileSystemTypeName(fd, status));
 }
 
 std::u16string FileSystemTypeName(int fd, const EntryStatus& status) {

@@ -21,4 +21,9 @@ void NoteUserXattrsUnsupported(const EntryStatus& status);
 // cannot be asked.
 std::u16string FileSystemTypeName(int fd, const EntryStatus& status);
 
+// Whether a write of the contents of the open file fd leaves its attribute bits as they were: on
+// the local file systems where they live in user.DOSATTRIB and its mode alone, which no write
+// touches. NTFS (ntfs-3g sets the archive bit), shares and FUSE volumes are not counted in.
+bool ContentsWritesKeepAttributes(int fd, const EntryStatus& status);
+
 }  // namespace stampwise::platform::posix

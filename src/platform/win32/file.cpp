@@ -209,6 +209,8 @@ Status File::SetTimes(const StampWrite& times) const {
   return win32::SetHandleTimes(state_->handle.get(), times);
 }
 
+bool File::ContentsWriteMayChangeAttributes() const { return true; }
+
 Result<std::vector<std::uint8_t>> ReadUserFile(std::u16string_view path, std::uint64_t max_size) {
   if (path.empty() || path.find(u'\0') != std::u16string_view::npos) {
     return FileError::NameNotRepresentable;

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "posix_test_support.h"
 #include "support/path_calls.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace stampwise::platform {
@@ -174,6 +176,32 @@ TEST_F(ContentsTest, PatchOverwritesBytesInPlaceAndNeverGrowsTheFile) {
     EXPECT_EQ(testing::ReadFile(file_), c.after) << c.offset;
   }
   EXPECT_EQ(testing::GetXattr(file_, "user.comment"), Bytes("kept"));
+}
+
+// A write of the contents leaves user.DOSATTRIB alone where the bits live in it on a local disk,
+// so the writer need not put them back there; elsewhere it does, as before.
+TEST_F(ContentsTest, OnlyLocalVolumesKeepTheAttributesThroughAContentsWrite) {
+  struct VolumeCase {
+    const char* type;  // a scratch volume of that type, or the test folder's own
+    bool may_change;
+  };
+  for (const VolumeCase& c : {VolumeCase{nullptr, false}, {"tmpfs", false}, {"ramfs", true}}) {
+    SCOPED_TRACE(c.type != nullptr ? c.type : "test folder");
+    std::optional<testing::ScratchMount> volume;
+    std::filesystem::path file = file_;
+    if (c.type != nullptr) {
+      volume.emplace(dir_ / c.type, c.type, "");
+      if (!volume->mounted()) GTEST_SKIP() << "mounting a " << c.type << " needs root";
+      file = dir_ / c.type / "photo.jpg";
+      testing::WriteFile(file, "0123456789");
+    }
+    auto opened = File::OpenPath(U16(file), FileAccess::ReadWrite);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(opened->ContentsWriteMayChangeAttributes(), c.may_change);
+    const auto before = testing::GetXattr(file, "user.DOSATTRIB");
+    ASSERT_TRUE(opened->WriteAt(2, Bytes("ab")).ok());
+    EXPECT_EQ(testing::GetXattr(file, "user.DOSATTRIB"), before);
+  }
 }
 
 }  // namespace

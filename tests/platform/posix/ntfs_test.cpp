@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/posix/ntfs_xattr.h"
@@ -65,6 +66,16 @@ TEST_F(NtfsTest, AttributesAreTheStoredNtfsBits) {
   // A period name is not hidden by itself on NTFS: only the stored bit counts.
   testing::WriteFile(*volume_ / ".profile", "");
   EXPECT_EQ(FindEntry(U16(*volume_ / ".profile"))->attributes & kAttrHidden, 0u);
+}
+
+// ntfs-3g sets the archive bit on a write, as Windows does.
+TEST_F(NtfsTest, AContentsWriteMayChangeTheAttributes) {
+  ASSERT_TRUE(SetFileAttributes(U16(file_), kAttrHidden));
+  auto file = File::OpenPath(U16(file_), FileAccess::ReadWrite);
+  ASSERT_TRUE(file.ok());
+  EXPECT_TRUE(file->ContentsWriteMayChangeAttributes());
+  ASSERT_TRUE(file->WriteAt(0, testing::Bytes("C")).ok());
+  EXPECT_EQ(StoredAttrib(file_) & kAttrArchive, kAttrArchive);
 }
 
 TEST_F(NtfsTest, FolderKeepsItsDirectoryBit) {
