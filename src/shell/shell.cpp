@@ -61,6 +61,7 @@ void TShell::Analyse() { Analyse(GlobalData().Current); }
 void TShell::Analyse(TCurrent& scratch) {
   file_num_ = 0;
   folder_num_ = 0;
+  drive_asked_.reset();
   SelectionParts parts = SplitSelectionText(WMCopyData);
   if (parts.verb == 1) picked_ = std::move(parts.picked);
   verb_ = parts.verb;
@@ -72,8 +73,11 @@ void TShell::Analyse(TCurrent& scratch) {
 
 void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch) {
   const std::u16string drive = platform::DrivePart(item);
-  if (!is_ntfs_) is_ntfs_ = IsNTFSVolume(drive);
-  if (!keeps_created_apart_) keeps_created_apart_ = platform::KeepsCreatedTimeApart(drive);
+  if (drive != drive_asked_) {
+    if (!is_ntfs_) is_ntfs_ = IsNTFSVolume(drive);
+    if (!keeps_created_apart_) keeps_created_apart_ = platform::KeepsCreatedTimeApart(drive);
+    drive_asked_ = drive;
+  }
   is_drive_ = platform::IsDriveRoot(item);
   if (is_drive_) {
     folder_num_ += 1;

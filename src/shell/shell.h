@@ -2,6 +2,7 @@
 // TShell: the selection text, split into items and analysed. TShellData: many attribute masks
 // turned into one tri-state per attribute.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ class TShell {
   std::int32_t verb_ = -1;
   bool is_ntfs_ = false;
   bool keeps_created_apart_ = false;
+  // The drive the two above were last asked of in this analysis: its next items ask nothing.
+  std::optional<std::u16string> drive_asked_;
   TStringList items_;
   std::u16string picked_;
   bool is_drive_ = false;
