@@ -33,14 +33,15 @@ int OpenFlags(FileAccess access) {
   return (access == FileAccess::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 }
 
-Result<File> MakeFile(UniqueFd fd, std::optional<Folder> folder, std::string name,
-                      const std::optional<FileIdentity>& expected) {
+Result<File> MakeFile(UniqueFd fd, FileAccess access, std::optional<Folder> folder,
+                      std::string name, const std::optional<FileIdentity>& expected) {
   const auto status = posix::StatOpenFile(fd.get());
   if (!status) return LastError();
   if (expected && posix::IdentityOf(*status) != *expected) return FileError::ItemReplaced;
   if (!S_ISREG(status->mode)) return FileError::NotRegularFile;
   auto state = std::make_unique<File::State>();
   state->fd = std::move(fd);
+  state->access = access;
   state->folder = std::move(folder);
   state->name = std::move(name);
   state->status = *status;
@@ -59,7 +60,7 @@ Result<File> Folder::OpenFile(const DirectoryEntry& item, FileAccess access) con
   if (!name) return FileError::NameNotRepresentable;
   UniqueFd fd = posix::OpenNoAtime(state_->fd.get(), name->c_str(), OpenFlags(access) | O_NOFOLLOW);
   if (!fd) return LastError();
-  return MakeFile(std::move(fd), *this, *name, item.identity);
+  return MakeFile(std::move(fd), access, *this, *name, item.identity);
 }
 
 Result<File> File::OpenPath(std::u16string_view path, FileAccess access) {
@@ -70,7 +71,7 @@ Result<File> File::OpenPath(std::u16string_view path, FileAccess access) {
   UniqueFd fd = posix::OpenNoAtime(FolderAccess::Of(*folder).fd.get(), name->c_str(),
                                    OpenFlags(access) | O_NOFOLLOW);
   if (!fd) return LastError();
-  return MakeFile(std::move(fd), std::move(*folder), *name, std::nullopt);
+  return MakeFile(std::move(fd), access, std::move(*folder), *name, std::nullopt);
 }
 
 FileIdentity File::Identity() const { return posix::IdentityOf(state_->status); }
@@ -113,8 +114,7 @@ Status File::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) 
 Status File::WriteJournalled(const ContentsChange& change) {
   const State& state = *state_;
   if (!state.folder) return posix::ErrorOf(EBADF);
-  const int flags = ::fcntl(state.fd.get(), F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return posix::ErrorOf(EBADF);
+  if (state.access != FileAccess::ReadWrite) return posix::ErrorOf(EBADF);
   // The journal finds the file by its path: only while the name still holds it.
   const int dir_fd = FolderAccess::Of(*state.folder).fd.get();
   if (const Status same = posix::CheckIdentity(dir_fd, state.name.c_str(), Identity());

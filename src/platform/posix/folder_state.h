@@ -24,9 +24,10 @@ struct Folder::State {
 
 struct File::State {
   posix::UniqueFd fd;
-  std::optional<Folder> folder;  // where the file lives, for its journal
-  std::string name;              // its name there
-  posix::EntryStatus status;     // as opened
+  FileAccess access = FileAccess::Read;  // as opened
+  std::optional<Folder> folder;          // where the file lives, for its journal
+  std::string name;                      // its name there
+  posix::EntryStatus status;             // as opened
   ContentsWatch watch;
 };
 
