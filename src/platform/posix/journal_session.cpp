@@ -38,6 +38,9 @@ thread_local JournalSession::State* current_session = nullptr;
 // Far beyond the fields of any note.
 constexpr std::size_t kMaxFields = std::size_t{1024} * 1024;
 constexpr std::size_t kCheckChunk = std::size_t{256} * 1024;
+// A note's small pieces are gathered up to this many for one write: a photo's note of a few
+// kilobytes costs one; the large pieces of a rewrite's note are written as they come, uncopied.
+constexpr std::size_t kHeldBytes = std::size_t{16} * 1024;
 constexpr JournalHeaderBytes kRetired{};
 
 std::span<const std::uint8_t> BytesOf(const std::string& text) {
@@ -101,15 +104,23 @@ class SessionNote final : public JournalNote {
   [[nodiscard]] Status Opened() const { return status_; }
 
   Status Append(std::span<const std::uint8_t> bytes) override {
-    const Status written = posix::WriteAll(session_.journal.get(), bytes,
-                                           static_cast<off_t>(kJournalHeaderSize + length_));
-    if (!written.ok()) return written;
+    if (held_.size() + bytes.size() > kHeldBytes) {
+      if (const Status written = WriteHeld(); !written.ok()) return written;
+    }
+    if (bytes.size() > kHeldBytes) {
+      const Status written = posix::WriteAll(session_.journal.get(), bytes,
+                                             static_cast<off_t>(kJournalHeaderSize + length_));
+      if (!written.ok()) return written;
+    } else {
+      held_.insert(held_.end(), bytes.begin(), bytes.end());
+    }
     checksum_.Add(bytes);
     length_ += bytes.size();
     return {};
   }
 
   Status Show() override {
+    if (const Status written = WriteHeld(); !written.ok()) return written;
     const JournalHeaderBytes header =
         EncodeJournalHeader({sequence_, length_, checksum_.Value(length_)});
     if (const Status written = posix::WriteAll(session_.journal.get(), header, 0); !written.ok()) {
@@ -132,11 +143,22 @@ class SessionNote final : public JournalNote {
   }
 
  private:
+  // The bytes appended since the last write go after those written.
+  Status WriteHeld() {
+    if (held_.empty()) return {};
+    const Status written =
+        posix::WriteAll(session_.journal.get(), held_,
+                        static_cast<off_t>(kJournalHeaderSize + length_ - held_.size()));
+    if (written.ok()) held_.clear();
+    return written;
+  }
+
   JournalSession::State& session_;
   std::uint64_t sequence_;
   JournalChecksum checksum_;
   std::uint64_t fields_size_;
   std::uint64_t length_ = 0;
+  std::vector<std::uint8_t> held_;  // appended since the last write, not yet in the journal
   bool shown_ = false;
   Status status_;
 };
