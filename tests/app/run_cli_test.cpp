@@ -22,6 +22,7 @@ class RunCliTest : public testing::CliTest {};
 
 TEST_F(RunCliTest, BadUsageAndBadInputChangeNothing) {
   WriteFile(Tree() / "a.txt");
+  fs::create_directory(Tree() / "sub");
   const auto before = fs::last_write_time(Tree() / "a.txt");
   const std::string tree = Tree().string();
   const struct {
@@ -33,6 +34,9 @@ TEST_F(RunCliTest, BadUsageAndBadInputChangeNothing) {
       {{"--set"}, "needs a value"},
       {{tree + "/a|b"}, "'|'"},
       {{tree + "/missing"}, "no such file or folder"},
+      // Each path is looked for in its own folder, after one found in another.
+      {{tree + "/a.txt", tree + "/missing"}, "no such file or folder"},
+      {{tree + "/a.txt", tree + "/sub/a.txt"}, "no such file or folder"},
       {{"--selection", "x " + tree + "|"}, "command digit"},
       {{"--selection", "0 "}, "names no item"},
       {{"--selection", "0 " + tree + "|", tree}, "not both"},
