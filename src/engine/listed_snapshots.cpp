@@ -47,14 +47,15 @@ FolderEntries DescribeFolders(ReadAheadPool& pool, const platform::Folder& folde
   return entries;
 }
 
-FileSnapshots::FileSnapshots(ReadAheadPool& pool, const WrittenItems& written,
-                             platform::Folder folder, std::u16string prefix, ListedNames listed)
+FileSnapshots::FileSnapshots(ReadAheadPool& pool, SnapshotWindow& window,
+                             const WrittenItems& written, platform::Folder folder,
+                             std::u16string prefix, ListedNames listed)
     : pool_(pool),
       written_(written),
       folder_(std::move(folder)),
       prefix_(std::move(prefix)),
       listed_(std::move(listed)),
-      slots_(pool.Window()) {
+      slots_(window.slots_) {
   const auto& names = listed_.listing.names;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (IsWalked(names[i]) && names[i].kind != platform::ListedKind::Folder) files_.push_back(i);
@@ -95,7 +96,9 @@ bool FileSnapshots::Next(TCurrent& current) {
       Read(file, slot, true);
     }
     if (!slot.snapshot) continue;
-    current = std::move(*slot.snapshot);
+    // Copied, not moved: current keeps the storage of its own thread, the slot that of the
+    // thread that reads it, and no block is freed by a thread other than the one that took it.
+    current = *slot.snapshot;
     return true;
   }
   return false;

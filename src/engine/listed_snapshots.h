@@ -34,11 +34,28 @@ struct FolderEntries {
 [[nodiscard]] FolderEntries DescribeFolders(ReadAheadPool& pool, const platform::Folder& folder,
                                             const platform::FolderListing& listing);
 
+// Where the snapshots read ahead are kept, one per read of the pool's window, for a whole run: a
+// snapshot's storage is taken and given back by the threads that read, never by the run's own at
+// the end of each folder (a block freed by another thread than the one that took it costs both).
+class SnapshotWindow {
+ public:
+  explicit SnapshotWindow(const ReadAheadPool& pool) : slots_(pool.Window()) {}
+
+ private:
+  friend class FileSnapshots;
+  // A line of its own: neighbours are read by different threads.
+  struct alignas(64) Slot {
+    std::optional<TCurrent> snapshot;  // none: gone, or a folder
+    std::uint64_t writes_before = 0;   // the writes finished when it was read
+  };
+  std::vector<Slot> slots_;  // file n in slot n % pool window
+};
+
 class FileSnapshots {
  public:
-  // Starts reading the files of listed (the entries that are not folders) on pool.
-  FileSnapshots(ReadAheadPool& pool, const WrittenItems& written, platform::Folder folder,
-                std::u16string prefix, ListedNames listed);
+  // Starts reading the files of listed (the entries that are not folders) on pool, into window.
+  FileSnapshots(ReadAheadPool& pool, SnapshotWindow& window, const WrittenItems& written,
+                platform::Folder folder, std::u16string prefix, ListedNames listed);
   ~FileSnapshots();
   FileSnapshots(const FileSnapshots&) = delete;
   FileSnapshots& operator=(const FileSnapshots&) = delete;
@@ -48,10 +65,7 @@ class FileSnapshots {
   [[nodiscard]] bool Next(TCurrent& current);
 
  private:
-  struct Slot {
-    std::optional<TCurrent> snapshot;  // none: gone, or a folder
-    std::uint64_t writes_before = 0;   // the writes finished when it was read
-  };
+  using Slot = SnapshotWindow::Slot;
   // On a pool thread.
   void Read(std::size_t file, Slot& slot, bool again) const;
 
@@ -61,8 +75,10 @@ class FileSnapshots {
   const std::u16string prefix_;
   const ListedNames listed_;
   std::vector<std::size_t> files_;  // indices into the listing
-  std::vector<Slot> slots_;         // file n in slot n % pool window
-  std::size_t next_ = 0;
+  std::vector<Slot>& slots_;
+  // Written by the run for each file, while the threads read the members above: a line of its
+  // own.
+  alignas(64) std::size_t next_ = 0;
 };
 
 }  // namespace stampwise

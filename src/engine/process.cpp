@@ -51,6 +51,7 @@ void TProcess::Execute() {
   pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread,
                 context_.ReadAheadAlways || ReadAheadAlways());
   written_.emplace(pool_->Window());
+  snapshot_window_.emplace(*pool_);
   // The walk holds one folder open per level of the tree.
   platform::RaiseOpenFileLimit();
   // The run's journalled writes (photo dates in several places, grown packets) share one journal.
@@ -157,7 +158,7 @@ void TProcess::WalkFiles(const platform::Folder& folder, const std::u16string& p
   TRun& run = context_.Run;
   TCurrent& current = context_.Current;
   run.ONInitialize();
-  FileSnapshots snapshots(*pool_, *written_, folder, prefix, std::move(listed));
+  FileSnapshots snapshots(*pool_, *snapshot_window_, *written_, folder, prefix, std::move(listed));
   // Each snapshot is taken before the window handles its events, as the listing was once.
   while (!run.Canceled && snapshots.Next(current)) {
     context_.Observer.HandlePendingEvents();

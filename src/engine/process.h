@@ -48,7 +48,7 @@ struct ProcessContext {
   ItemRecorder* Recorder = nullptr;  // a real run's record
   // Threads that read snapshots ahead; 0: ReadThreads() (STAMPWISE_THREADS or the default).
   std::size_t ReadThreads = 0;
-  // Read ahead however quick the reads are (else STAMPWISE_READ_AHEAD decides, or their speed).
+  // Read ahead on any machine (else STAMPWISE_READ_AHEAD decides, or the cores and the reads).
   bool ReadAheadAlways = false;
 };
 
@@ -83,6 +83,7 @@ class TProcess {
   // Reads the snapshots of a folder's entries ahead of the one processed; for one run.
   std::optional<ReadAheadPool> pool_;
   std::optional<WrittenItems> written_;
+  std::optional<SnapshotWindow> snapshot_window_;
 };
 
 }  // namespace stampwise

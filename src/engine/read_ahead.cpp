@@ -2,167 +2,198 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 namespace stampwise {
 
 namespace {
 
-constexpr std::uint64_t kHalf = 32;
-constexpr std::uint64_t kLowMask = (std::uint64_t{1} << kHalf) - 1;
-// Nothing may start and the workers leave.
-constexpr std::uint64_t kStopped = std::numeric_limits<std::uint64_t>::max();
-// The window is freed a quarter at a time: one wake-up per batch of reads rather than per read.
-constexpr std::size_t kRaiseSteps = 4;
-// What the consumer sleeps for in Finish: the last read in flight.
-constexpr std::size_t kAllFinished = SIZE_MAX - 1;
 constexpr std::size_t kNothing = SIZE_MAX;
-// A read of a local disk takes microseconds, one through a share a round trip or more; reading
-// ahead starts above the first and stops well below it.
+// A read of a local disk takes microseconds, one through a share a round trip or more. With a
+// single core, reading ahead helps only the second kind: it starts above the first and stops
+// well below it.
 constexpr std::int64_t kSlowReadNanoseconds = 100'000;
 constexpr std::int64_t kQuickReadNanoseconds = kSlowReadNanoseconds / 4;
 constexpr std::int64_t kAverageWeight = 8;  // a new read counts for one eighth
-
-constexpr std::uint64_t Claims(std::uint64_t next, std::uint64_t limit) {
-  return (limit << kHalf) | next;
-}
-constexpr std::uint64_t NextOf(std::uint64_t claims) { return claims & kLowMask; }
-constexpr std::uint64_t LimitOf(std::uint64_t claims) { return claims >> kHalf; }
+// A claim takes about this long to read, so that its hand-over (a lock, maybe a wake-up, a few
+// microseconds) stays small against it; a round trip is claimed alone.
+constexpr std::int64_t kClaimNanoseconds = 32'000;
+// The one who waits for a quick read spins for about this many reads before it sleeps, and
+// never longer than kLongestSpinNanoseconds.
+constexpr std::int64_t kSpinReads = 4;
+constexpr std::int64_t kLongestSpinNanoseconds = 40'000;
+constexpr int kSpinsPerClockRead = 64;
+// The window holds at least this many claims, so that several threads read at once.
+constexpr std::size_t kClaimsInWindow = 8;
+// Quick reads keep up with the run on this many threads; a round trip needs them all.
+constexpr std::size_t kQuickClaimsInFlight = 2;
 
 }  // namespace
 
 ReadAheadPool::ReadAheadPool(std::size_t threads, std::size_t window, bool always)
     : threads_(threads),
       always_(always),
-      window_(std::max<std::size_t>(window, 1)),
-      raise_step_(std::max<std::size_t>(window_ / kRaiseSteps, 1)),
-      finished_(std::make_unique<std::atomic<std::size_t>[]>(window_)) {}
-
-bool ReadAheadPool::ReadsAhead() {
-  const std::int64_t average = read_nanoseconds_.load(std::memory_order_relaxed);
-  if (threads_ == 0) return false;
-  if (!ahead_ && (always_ || average > kSlowReadNanoseconds)) {
-    ahead_ = true;
-    if (workers_.empty()) {
-      workers_.reserve(threads_);
-      for (std::size_t i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
-    }
-  } else if (ahead_ && !always_ && average < kQuickReadNanoseconds) {
-    ahead_ = false;
-  }
-  return ahead_;
-}
+      second_core_(std::thread::hardware_concurrency() > 1),
+      window_(std::max(window, kMinWindow)),
+      finished_(std::make_unique<std::atomic<std::size_t>[]>(window_)),
+      awaited_(kNothing) {}
 
 ReadAheadPool::~ReadAheadPool() {
   Finish();
-  claims_.store(kStopped);
-  WakeWorkers();
+  {
+    const std::lock_guard lock(lock_);
+    stopped_ = true;
+  }
+  work_.notify_all();
 }
 
-void ReadAheadPool::WakeWorkers() {
-  if (sleepers_.load() == 0) return;
-  // Taking the lock orders this after a sleeper's check of claims_.
-  { const std::lock_guard lock(sleep_); }
-  workers_wake_.notify_all();
+void ReadAheadPool::Decide() {
+  if (threads_ == 0) return;
+  const std::int64_t average = read_nanoseconds_.load(std::memory_order_relaxed);
+  if (always_ || second_core_ || average > kSlowReadNanoseconds) {
+    ahead_ = true;
+  } else if (average < kQuickReadNanoseconds) {
+    ahead_ = false;
+  }
+  const auto quick = std::max<std::int64_t>(average, 1);
+  batch_ = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      kClaimNanoseconds / quick, 1, static_cast<std::int64_t>(window_ / kClaimsInWindow)));
+  claims_in_flight_ = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(quick * static_cast<std::int64_t>(threads_) / kSlowReadNanoseconds,
+                               static_cast<std::int64_t>(std::min(kQuickClaimsInFlight, threads_)),
+                               static_cast<std::int64_t>(threads_)));
+  if (ahead_ && workers_.empty()) {
+    workers_.reserve(threads_);
+    for (std::size_t i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
+  }
 }
 
-void ReadAheadPool::WakeConsumer(std::size_t want) {
-  if (awaited_.load() != want) return;
-  { const std::lock_guard lock(sleep_); }
-  consumer_wakes_.notify_one();
+void ReadAheadPool::Raise(std::size_t end) {
+  raised_ = end;
+  limit_ = std::max(limit_, end);
+  // One thread: the one that claims wakes the next while there is more to claim.
+  if (next_ < limit_ && sleepers_ > 0 && in_flight_ < claims_in_flight_) work_.notify_one();
 }
 
 void ReadAheadPool::Start(std::size_t count, std::function<void(std::size_t)> read) {
   Finish();
   read_ = std::move(read);
-  count_ = std::min<std::size_t>(count, kLowMask);
   for (std::size_t slot = 0; slot < window_; ++slot) finished_[slot].store(0);
-  claims_.store(Claims(0, ReadsAhead() ? std::min(count_, window_) : 0));
-  WakeWorkers();
+  const std::lock_guard lock(lock_);
+  count_ = count;
+  next_ = 0;
+  limit_ = 0;
+  raised_ = 0;
+  Decide();
+  if (ahead_) Raise(std::min(count_, window_));
 }
 
-bool ReadAheadPool::Claim(std::uint64_t& claims, std::size_t index) {
-  return NextOf(claims) == index && index < LimitOf(claims) &&
-         claims_.compare_exchange_strong(claims, claims + 1);
-}
-
-bool ReadAheadPool::ClaimOwn(std::uint64_t& claims, std::size_t index) {
-  // Past the limit too: the workers are not to see it.
-  const std::uint64_t limit = std::max<std::uint64_t>(LimitOf(claims), index + 1);
-  return claims != kStopped && NextOf(claims) == index &&
-         claims_.compare_exchange_strong(claims, Claims(index + 1, limit));
-}
-
-void ReadAheadPool::Read(std::size_t index) {
+void ReadAheadPool::ReadTimed(std::size_t first, std::size_t end) {
   const auto start = std::chrono::steady_clock::now();
-  read_(index);
+  for (std::size_t index = first; index < end; ++index) Read(index);
   const auto took =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-          .count();
+          .count() /
+      static_cast<std::int64_t>(end - first);
   // Threads may race here: the average is a hint, any of their values will do.
   const std::int64_t average = read_nanoseconds_.load(std::memory_order_relaxed);
   read_nanoseconds_.store(average + (took - average) / kAverageWeight, std::memory_order_relaxed);
-  std::atomic<std::size_t>& finished = finished_[index % window_];
-  finished.store(index + 1);
-  WakeConsumer(index);
+}
+
+void ReadAheadPool::Read(std::size_t index) {
+  read_(index);
+  finished_[index % window_].store(index + 1);
+  if (awaited_.load() == index) {
+    // Taking the lock orders this after the check of the one who is about to sleep.
+    { const std::lock_guard lock(lock_); }
+    done_.notify_one();
+  }
 }
 
 void ReadAheadPool::Await(std::size_t index) {
-  std::uint64_t claims = claims_.load();
-  // Free the window up to index + window in steps, waking the sleepers once per step.
-  const std::size_t wanted = std::min(count_, index + window_);
-  while (ReadsAhead() && claims != kStopped && LimitOf(claims) < wanted &&
-         (wanted - LimitOf(claims) >= raise_step_ || wanted == count_)) {
-    const std::uint64_t raised = Claims(NextOf(claims), wanted);
-    if (claims_.compare_exchange_weak(claims, raised)) {
-      claims = raised;
-      WakeWorkers();
-      break;
-    }
-  }
   std::atomic<std::size_t>& finished = finished_[index % window_];
+  if (workers_.empty()) {
+    // Nobody else reads: no lock to take, unless reads turn slow.
+    if (threads_ == 0 ||
+        (!always_ && !second_core_ &&
+         read_nanoseconds_.load(std::memory_order_relaxed) <= kSlowReadNanoseconds)) {
+      next_ = index + 1;
+      ReadTimed(index, index + 1);
+      return;
+    }
+    const std::lock_guard lock(lock_);
+    Decide();
+  }
+  // Let the threads read up to a window ahead, a claim's worth at a time.
+  const std::size_t wanted = std::min(count_, index + window_);
+  if (raised_ < wanted && (wanted - raised_ >= batch_ || wanted == count_)) {
+    const std::lock_guard lock(lock_);
+    Decide();
+    if (ahead_) Raise(wanted);
+  }
   if (finished.load() == index + 1) return;
-  // No thread has it yet: reading it here is sooner than waiting for one.
-  if (ClaimOwn(claims, index)) {
-    Read(index);
+  std::unique_lock lock(lock_);
+  if (next_ == index) {
+    // No thread has it yet: reading it here is sooner than waiting for one.
+    next_ = index + 1;
+    limit_ = std::max(limit_, next_);
+    lock.unlock();
+    ReadTimed(index, index + 1);
     return;
   }
-  std::unique_lock lock(sleep_);
+  lock.unlock();
+  // A thread reads it now: on a quick disk it is there within a few reads, sooner than a sleep
+  // and a wake-up would take.
+  if (AwaitQuickly(finished, index)) return;
+  lock.lock();
   awaited_.store(index);
-  consumer_wakes_.wait(lock, [&] { return finished.load() == index + 1; });
+  done_.wait(lock, [&] { return finished.load() == index + 1; });
   awaited_.store(kNothing);
 }
 
-void ReadAheadPool::Finish() {
-  std::uint64_t claims = claims_.load();
-  while (claims != kStopped &&
-         !claims_.compare_exchange_weak(claims, Claims(NextOf(claims), NextOf(claims)))) {
+bool ReadAheadPool::AwaitQuickly(const std::atomic<std::size_t>& finished,
+                                 std::size_t index) const {
+  const std::int64_t average = read_nanoseconds_.load(std::memory_order_relaxed);
+  if (average > kLongestSpinNanoseconds / kSpinReads) return false;
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::nanoseconds(average * kSpinReads);
+  for (;;) {
+    for (int i = 0; i < kSpinsPerClockRead; ++i) {
+      if (finished.load(std::memory_order_acquire) == index + 1) return true;
+    }
+    if (std::chrono::steady_clock::now() > until) return false;
   }
+}
+
+void ReadAheadPool::Finish() {
   {
-    std::unique_lock lock(sleep_);
-    awaited_.store(kAllFinished);
-    consumer_wakes_.wait(lock, [&] { return in_flight_.load() == 0; });
-    awaited_.store(kNothing);
+    std::unique_lock lock(lock_);
+    limit_ = next_;
+    finishing_ = true;
+    done_.wait(lock, [&] { return in_flight_ == 0; });
+    finishing_ = false;
   }
   read_ = nullptr;
 }
 
 void ReadAheadPool::Work() {
+  std::unique_lock lock(lock_);
   for (;;) {
-    std::uint64_t claims = claims_.load();
-    if (claims == kStopped) return;
-    if (NextOf(claims) < LimitOf(claims)) {
-      in_flight_.fetch_add(1);
-      claims = claims_.load();
-      const std::size_t index = NextOf(claims);
-      if (Claim(claims, index)) Read(index);
-      if (in_flight_.fetch_sub(1) == 1) WakeConsumer(kAllFinished);
+    if (stopped_) return;
+    if (next_ < limit_ && in_flight_ < claims_in_flight_) {
+      const std::size_t first = next_;
+      next_ = std::min(limit_, first + batch_);
+      const std::size_t end = next_;
+      ++in_flight_;
+      if (next_ < limit_ && sleepers_ > 0 && in_flight_ < claims_in_flight_) work_.notify_one();
+      lock.unlock();
+      ReadTimed(first, end);
+      lock.lock();
+      if (--in_flight_ == 0 && finishing_) done_.notify_one();
       continue;
     }
-    std::unique_lock lock(sleep_);
-    sleepers_.fetch_add(1);
-    workers_wake_.wait(lock, [&] { return claims_.load() != claims; });
-    sleepers_.fetch_sub(1);
+    ++sleepers_;
+    work_.wait(lock);
+    --sleepers_;
   }
 }
 

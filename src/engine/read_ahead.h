@@ -1,10 +1,11 @@
 #pragma once
 // A small pool of threads that makes the reads of a sequence ahead of the one who takes their
-// results in order: the reads overlap (on a share each is a round trip), the order of use stays.
-// It reads ahead only while reads take long: where they are quick (a local disk) handing them to
-// another thread costs more than it saves, and the one who waits makes each itself.
-// Claims and results pass through atomics, so that a local disk's short reads are not swamped
-// by locking; a thread sleeps (on a condition variable, which never spins) only when there is
+// results in order: the reads overlap (on a share each is a round trip, on a local disk the
+// kernel's time leaves the one who waits), the order of use stays.
+// A thread claims a run of consecutive reads at once, as many as make the hand-over (a lock, a
+// wake-up) small against the reads: one at a time while each is a round trip, many while each
+// takes microseconds. Each result is published on its own, so the one who waits takes it as soon
+// as it is read. A thread sleeps (on a condition variable, which never spins) only when there is
 // nothing it may read or the result it needs is not there yet.
 #include <atomic>
 #include <condition_variable>
@@ -20,13 +21,18 @@ namespace stampwise {
 
 class ReadAheadPool {
  public:
-  // threads: the most that read ahead, started once reads are slow (always: from the first);
-  // with none every read is made by the one who waits for it. window: how many reads may be done
-  // or in flight ahead of the one awaited; the caller keeps that many results.
+  // threads: the most that read ahead; with none every read is made by the one who waits for
+  // it. window: how many reads may be done or in flight ahead of the one awaited (at least
+  // kMinWindow); the caller keeps Window() results. always: read ahead however the machine and
+  // the reads are (else quick reads are made ahead only where there is a second core).
   ReadAheadPool(std::size_t threads, std::size_t window, bool always = false);
   ~ReadAheadPool();
   ReadAheadPool(const ReadAheadPool&) = delete;
   ReadAheadPool& operator=(const ReadAheadPool&) = delete;
+
+  // Room for a folder of a hundred quick reads, claimed in runs: its threads read on without
+  // waiting for the run to free the window.
+  static constexpr std::size_t kMinWindow = 128;
 
   [[nodiscard]] std::size_t Window() const { return window_; }
 
@@ -39,38 +45,55 @@ class ReadAheadPool {
   void Finish();
 
  private:
-  void Work();
-  // Whether reads now take long enough to be made ahead; starts the threads the first time.
-  bool ReadsAhead();
-  // Takes read index if it is the next one and may start; true when it did.
-  bool Claim(std::uint64_t& claims, std::size_t index);
-  // The same for the consumer, which may read beyond the limit.
-  bool ClaimOwn(std::uint64_t& claims, std::size_t index);
-  void Read(std::size_t index);
-  // After claims_ changed: wakes the workers that sleep for want of a read to start.
-  void WakeWorkers();
-  // Wakes the consumer if it sleeps for want.
-  void WakeConsumer(std::size_t want);
+  // Members written by one thread and read by others keep lines of their own: a line written
+  // by one is fetched afresh by every other that reads it, which on a local disk costs more than
+  // the reads themselves.
+  static constexpr std::size_t kCacheLine = 64;
 
+  void Work();
+  // Whether reads are made ahead, and how many a claim takes, for what the reads take now;
+  // starts the threads the first time. Under lock_.
+  void Decide();
+  // Lets the threads claim up to end; under lock_.
+  void Raise(std::size_t end);
+  // Reads first to end - 1 and adds what they took to the average.
+  void ReadTimed(std::size_t first, std::size_t end);
+  void Read(std::size_t index);
+  // Whether read index finished within a short spin.
+  [[nodiscard]] bool AwaitQuickly(const std::atomic<std::size_t>& finished,
+                                  std::size_t index) const;
+
+  // Set before a sequence starts; read by every thread.
   const std::size_t threads_;
   const bool always_;
+  const bool second_core_;
   const std::size_t window_;
-  const std::size_t raise_step_;  // the consumer frees the window in steps of this many reads
   std::function<void(std::size_t)> read_;
-  bool ahead_ = false;
-  std::atomic<std::int64_t> read_nanoseconds_{0};  // a moving average
-  std::size_t count_ = 0;
-  // The next read to start (low half) and the end of those that may start (high half), in one
-  // word so that a claim and a finish cannot cross.
-  std::atomic<std::uint64_t> claims_{0};
-  std::atomic<std::size_t> in_flight_{0};  // threads that may be inside a claim or a read
-  std::atomic<std::size_t> sleepers_{0};
-  std::atomic<std::size_t> awaited_{SIZE_MAX};  // the read the consumer sleeps for
-  std::mutex sleep_;
-  std::condition_variable workers_wake_;
-  std::condition_variable consumer_wakes_;
   std::unique_ptr<std::atomic<std::size_t>[]> finished_;  // per slot: its last read, plus one
-  std::vector<std::jthread> workers_;                     // last: they join before the rest goes
+
+  // A moving average, written once per claim.
+  alignas(kCacheLine) std::atomic<std::int64_t> read_nanoseconds_{0};
+  // The read the one who waits sleeps for; written only when it sleeps.
+  alignas(kCacheLine) std::atomic<std::size_t> awaited_;
+
+  alignas(kCacheLine) std::mutex lock_;
+  std::condition_variable work_;  // for the threads: reads to claim, or stop
+  std::condition_variable done_;  // for the one who waits: its read, or none in flight
+  // Guarded by lock_.
+  std::size_t next_ = 0;              // the next read to claim
+  std::size_t limit_ = 0;             // the end of those that may be claimed
+  std::size_t batch_ = 1;             // how many reads a claim takes
+  std::size_t claims_in_flight_ = 1;  // how many claims may be read at once
+  std::size_t in_flight_ = 0;         // claims of the threads not yet read
+  std::size_t sleepers_ = 0;
+  bool stopped_ = false;
+  bool finishing_ = false;
+
+  // The one who waits only.
+  alignas(kCacheLine) std::size_t count_ = 0;
+  std::size_t raised_ = 0;  // how far it let the threads claim
+  bool ahead_ = false;
+  std::vector<std::jthread> workers_;  // last: they join before the rest goes
 };
 
 }  // namespace stampwise

@@ -10,8 +10,8 @@ namespace stampwise {
 inline constexpr std::size_t kDefaultReadThreads = 16;
 inline constexpr std::size_t kMaxReadThreads = 256;
 [[nodiscard]] std::size_t ReadThreads();
-// Whether STAMPWISE_READ_AHEAD is "always": the threads read ahead however quick the reads are
-// (by default only while they are slow, as on a share).
+// Whether STAMPWISE_READ_AHEAD is "always": the threads read ahead on any machine (by default,
+// on a machine of one core, only while the reads are slow, as on a share).
 [[nodiscard]] bool ReadAheadAlways();
 
 // Reads done or in flight ahead of the one processed, per thread: the window stays small and

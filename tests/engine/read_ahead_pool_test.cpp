@@ -51,7 +51,7 @@ TEST(ReadAheadPool, FinishedEarlyStartsNoMoreAndTheNextSequenceRuns) {
   pool.Await(0);
   pool.Finish();
   const std::size_t after_finish = made.load();
-  EXPECT_LE(after_finish, kWindow);
+  EXPECT_LE(after_finish, pool.Window());
   ReadAll(pool);
   EXPECT_EQ(made.load(), after_finish);
 }
