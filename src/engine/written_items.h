@@ -25,7 +25,8 @@ class WrittenItems {
   [[nodiscard]] bool WrittenSince(const platform::FileIdentity& item, std::uint64_t count) const;
 
  private:
-  std::vector<platform::FileIdentity> recent_;  // write n in slot n % capacity
+  std::vector<platform::FileIdentity> recent_;  // write n in slot n & mask_
+  std::uint64_t mask_;
   std::atomic<std::uint64_t> count_{0};
 };
 
