@@ -16,24 +16,24 @@ constexpr std::size_t kCount = 5000;
 
 // Each read made once, never more than the window ahead of the one awaited, and its result
 // there when awaited.
-void ReadAll(ReadAheadPool& pool) {
-  std::vector<std::atomic<int>> reads(kCount);
+void ReadAll(ReadAheadPool& pool, std::size_t count = kCount) {
+  std::vector<std::atomic<int>> reads(count);
   std::vector<std::size_t> results(pool.Window());
   std::atomic<std::size_t> awaited{0};
   std::atomic<bool> ahead_too_far{false};
-  pool.Start(kCount, [&](std::size_t i) {
+  pool.Start(count, [&](std::size_t i) {
     if (i >= awaited.load() + pool.Window()) ahead_too_far = true;
     reads[i].fetch_add(1);
     results[i % pool.Window()] = i;
   });
-  for (std::size_t i = 0; i < kCount; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     awaited = i;
     pool.Await(i);
     ASSERT_EQ(results[i % pool.Window()], i);
   }
   pool.Finish();
   EXPECT_FALSE(ahead_too_far);
-  for (const auto& count : reads) ASSERT_EQ(count.load(), 1);
+  for (const auto& made : reads) ASSERT_EQ(made.load(), 1);
 }
 
 TEST(ReadAheadPool, ReadsEachOnceInTheWindowWithAnyNumberOfThreads) {
@@ -41,6 +41,18 @@ TEST(ReadAheadPool, ReadsEachOnceInTheWindowWithAnyNumberOfThreads) {
     ReadAheadPool pool(threads, kWindow, true);
     ReadAll(pool);
     ReadAll(pool);
+  }
+}
+
+// Quick reads are claimed in runs: sequences shorter than a run, ending inside one, or one
+// longer than the window, one after the other on the same threads.
+TEST(ReadAheadPool, QuickReadsClaimedInRunsOfAnyLength) {
+  for (const std::size_t threads : {1, 2, 16}) {
+    ReadAheadPool pool(threads, kWindow, true);
+    for (const std::size_t count : {0, 1, 2, 15, 16, 17, 33, 127, 128, 129, 1000}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " reads");
+      ReadAll(pool, count);
+    }
   }
 }
 
