@@ -61,10 +61,9 @@ void ReadAheadPool::Decide() {
       std::clamp<std::int64_t>(quick * static_cast<std::int64_t>(threads_) / kSlowReadNanoseconds,
                                static_cast<std::int64_t>(std::min(kQuickClaimsInFlight, threads_)),
                                static_cast<std::int64_t>(threads_)));
-  if (ahead_ && workers_.empty()) {
-    workers_.reserve(threads_);
-    for (std::size_t i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
-  }
+  // Threads start as they are needed, none beyond those that may read at once: on a local
+  // disk a few that stay warm, the next claim going to one that has just read.
+  while (ahead_ && workers_.size() < claims_in_flight_) workers_.emplace_back([this] { Work(); });
 }
 
 void ReadAheadPool::Raise(std::size_t end) {

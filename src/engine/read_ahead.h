@@ -51,8 +51,8 @@ class ReadAheadPool {
   static constexpr std::size_t kCacheLine = 64;
 
   void Work();
-  // Whether reads are made ahead, and how many a claim takes, for what the reads take now;
-  // starts the threads the first time. Under lock_.
+  // Whether reads are made ahead, how many a claim takes and how many claims are read at once,
+  // for what the reads take now; starts the threads that are wanted. Under lock_.
   void Decide();
   // Lets the threads claim up to end; under lock_.
   void Raise(std::size_t end);
