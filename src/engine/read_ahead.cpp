@@ -23,7 +23,7 @@ constexpr std::int64_t kSpinReads = 4;
 constexpr std::int64_t kLongestSpinNanoseconds = 40'000;
 constexpr int kSpinsPerClockRead = 64;
 // The window holds at least this many claims, so that several threads read at once.
-constexpr std::size_t kClaimsInWindow = 8;
+constexpr std::size_t kClaimsInWindow = 4;
 // Quick reads keep up with the run on this many threads; a round trip needs them all.
 constexpr std::size_t kQuickClaimsInFlight = 2;
 
@@ -55,8 +55,12 @@ void ReadAheadPool::Decide() {
     ahead_ = false;
   }
   const auto quick = std::max<std::int64_t>(average, 1);
-  batch_ = static_cast<std::size_t>(std::clamp<std::int64_t>(
-      kClaimNanoseconds / quick, 1, static_cast<std::int64_t>(window_ / kClaimsInWindow)));
+  // Until a read has been timed, one at a time: a first claim of many round trips would hold
+  // the rest of the sequence back.
+  batch_ = average == 0 ? 1
+                        : static_cast<std::size_t>(std::clamp<std::int64_t>(
+                              kClaimNanoseconds / quick, 1,
+                              static_cast<std::int64_t>(window_ / kClaimsInWindow)));
   claims_in_flight_ = static_cast<std::size_t>(
       std::clamp<std::int64_t>(quick * static_cast<std::int64_t>(threads_) / kSlowReadNanoseconds,
                                static_cast<std::int64_t>(std::min(kQuickClaimsInFlight, threads_)),
@@ -69,8 +73,16 @@ void ReadAheadPool::Decide() {
 void ReadAheadPool::Raise(std::size_t end) {
   raised_ = end;
   limit_ = std::max(limit_, end);
-  // One thread: the one that claims wakes the next while there is more to claim.
-  if (next_ < limit_ && sleepers_ > 0 && in_flight_ < claims_in_flight_) work_.notify_one();
+  if (next_ >= limit_ || in_flight_ >= claims_in_flight_) return;
+  // As many as may claim now, all at once: woken one by another, a share's threads would
+  // start a wake-up's latency apart.
+  const std::size_t claims = (limit_ - next_ + batch_ - 1) / batch_;
+  const std::size_t wanted = std::min(claims, claims_in_flight_ - in_flight_);
+  if (wanted >= sleepers_) {
+    work_.notify_all();
+  } else {
+    for (std::size_t i = 0; i < wanted; ++i) work_.notify_one();
+  }
 }
 
 void ReadAheadPool::Start(std::size_t count, std::function<void(std::size_t)> read) {

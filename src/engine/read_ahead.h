@@ -30,9 +30,8 @@ class ReadAheadPool {
   ReadAheadPool(const ReadAheadPool&) = delete;
   ReadAheadPool& operator=(const ReadAheadPool&) = delete;
 
-  // Room for a folder of a hundred quick reads, claimed in runs: its threads read on without
-  // waiting for the run to free the window.
-  static constexpr std::size_t kMinWindow = 128;
+  // Room for a few runs of quick reads, claimed a run at a time.
+  static constexpr std::size_t kMinWindow = 64;
 
   [[nodiscard]] std::size_t Window() const { return window_; }
 
