@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +47,14 @@ class LogRecorder : public ProcessObserver {
                            Relative(log_.New.NameCase) + u" " + log_.New.ModifiedDT +
                            (log_.Success ? u"" : u" failed")));
   }
-  void HandlePendingEvents() override {}
+  // As the window's Cancel does, once that many items are logged.
+  void HandlePendingEvents() override {
+    if (run && lines.size() == cancel_after) run->Canceled = true;
+  }
 
   std::vector<std::string> lines;
+  TRun* run = nullptr;
+  std::size_t cancel_after = 0;
 
  private:
   [[nodiscard]] std::u16string Relative(const std::u16string& path) const {
@@ -100,7 +106,9 @@ class ReadAheadTest : public ::testing::Test {
     return root;
   }
 
-  Outcome Run(const std::string& name, std::size_t threads) {
+  // cancel_after: the items logged before Cancel, if any.
+  Outcome Run(const std::string& name, std::size_t threads,
+              std::optional<std::size_t> cancel_after = std::nullopt) {
     const fs::path root = MakeTree(name);
     const TStringList items{U16(root)};
     TRun run;
@@ -109,6 +117,10 @@ class ReadAheadTest : public ::testing::Test {
     TLog log;
     RandomSource random{1};
     LogRecorder recorder(log, current, root);
+    if (cancel_after) {
+      recorder.run = &run;
+      recorder.cancel_after = *cancel_after;
+    }
     TProcess process({items, files_, folders_, current, run, log, false, random, recorder, nullptr,
                       threads, true});
     process.Execute();
@@ -134,6 +146,21 @@ TEST_F(ReadAheadTest, ManyThreadsLogAndCountWhatOneDoes) {
   // The second link of a file is read after the first one's write: both hours show.
   const auto twin = testing::Entry(dir_ / "many" / "folder_0" / "twin_004.txt");
   EXPECT_EQ(twin.modified, testing::FileTimeOfUnix(kBase + 4 * 7LL + 2 * kHour));
+}
+
+// Cancelled within a claim of the threads' reads, in the first folder and in a later one: the
+// same items done, the rest left, with one thread and with many.
+TEST_F(ReadAheadTest, CancelInsideAClaimStopsWhereOneThreadStops) {
+  for (const std::size_t cancel_after : {37, kFilesPerFolder + 150}) {
+    SCOPED_TRACE(cancel_after);
+    const std::string name = std::to_string(cancel_after);
+    const Outcome one = Run("one_" + name, 1, cancel_after);
+    const Outcome many = Run("many_" + name, 16, cancel_after);
+    EXPECT_EQ(many.lines, one.lines);
+    EXPECT_EQ(many.counts, one.counts);
+    // After Cancel: the file in hand, then its folder and the root.
+    EXPECT_EQ(one.lines.size(), cancel_after + 3);
+  }
 }
 
 }  // namespace
