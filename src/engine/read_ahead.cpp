@@ -70,32 +70,41 @@ void ReadAheadPool::Decide() {
   while (ahead_ && workers_.size() < claims_in_flight_) workers_.emplace_back([this] { Work(); });
 }
 
-void ReadAheadPool::Raise(std::size_t end) {
+ReadAheadPool::Wakes ReadAheadPool::Raise(std::size_t end) {
   raised_ = end;
   limit_ = std::max(limit_, end);
-  if (next_ >= limit_ || in_flight_ >= claims_in_flight_) return;
+  if (next_ >= limit_ || in_flight_ >= claims_in_flight_ || sleepers_ == 0) return {};
   // As many as may claim now, all at once: woken one by another, a share's threads would
   // start a wake-up's latency apart.
   const std::size_t claims = (limit_ - next_ + batch_ - 1) / batch_;
   const std::size_t wanted = std::min(claims, claims_in_flight_ - in_flight_);
-  if (wanted >= sleepers_) {
+  return {wanted, wanted >= sleepers_};
+}
+
+void ReadAheadPool::Wake(Wakes wakes) {
+  if (wakes.all) {
     work_.notify_all();
-  } else {
-    for (std::size_t i = 0; i < wanted; ++i) work_.notify_one();
+    return;
   }
+  for (std::size_t i = 0; i < wakes.threads; ++i) work_.notify_one();
 }
 
 void ReadAheadPool::Start(std::size_t count, std::function<void(std::size_t)> read) {
   Finish();
   read_ = std::move(read);
   for (std::size_t slot = 0; slot < window_; ++slot) finished_[slot].store(0);
-  const std::lock_guard lock(lock_);
-  count_ = count;
-  next_ = 0;
-  limit_ = 0;
-  raised_ = 0;
-  Decide();
-  if (ahead_) Raise(std::min(count_, window_));
+  Wakes wakes;
+  {
+    const std::lock_guard lock(lock_);
+    count_ = count;
+    next_ = 0;
+    limit_ = 0;
+    raised_ = 0;
+    Decide();
+    if (ahead_) wakes = Raise(std::min(count_, window_));
+  }
+  // Woken after the lock is left, which they take first.
+  Wake(wakes);
 }
 
 void ReadAheadPool::ReadTimed(std::size_t first, std::size_t end) {
@@ -137,9 +146,13 @@ void ReadAheadPool::Await(std::size_t index) {
   // Let the threads read up to a window ahead, a claim's worth at a time.
   const std::size_t wanted = std::min(count_, index + window_);
   if (raised_ < wanted && (wanted - raised_ >= batch_ || wanted == count_)) {
-    const std::lock_guard lock(lock_);
-    Decide();
-    if (ahead_) Raise(wanted);
+    Wakes wakes;
+    {
+      const std::lock_guard lock(lock_);
+      Decide();
+      if (ahead_) wakes = Raise(wanted);
+    }
+    Wake(wakes);
   }
   if (finished.load() == index + 1) return;
   std::unique_lock lock(lock_);
@@ -195,8 +208,9 @@ void ReadAheadPool::Work() {
       next_ = std::min(limit_, first + batch_);
       const std::size_t end = next_;
       ++in_flight_;
-      if (next_ < limit_ && sleepers_ > 0 && in_flight_ < claims_in_flight_) work_.notify_one();
+      const bool more = next_ < limit_ && sleepers_ > 0 && in_flight_ < claims_in_flight_;
       lock.unlock();
+      if (more) work_.notify_one();
       ReadTimed(first, end);
       lock.lock();
       if (--in_flight_ == 0 && finishing_) done_.notify_one();

@@ -53,8 +53,14 @@ class ReadAheadPool {
   // Whether reads are made ahead, how many a claim takes and how many claims are read at once,
   // for what the reads take now; starts the threads that are wanted. Under lock_.
   void Decide();
+  // The threads to wake, after leaving lock_ (else each would wake only to wait for it).
+  struct Wakes {
+    std::size_t threads = 0;
+    bool all = false;
+  };
   // Lets the threads claim up to end; under lock_.
-  void Raise(std::size_t end);
+  [[nodiscard]] Wakes Raise(std::size_t end);
+  void Wake(Wakes wakes);
   // Reads first to end - 1 and adds what they took to the average.
   void ReadTimed(std::size_t first, std::size_t end);
   void Read(std::size_t index);
