@@ -1,11 +1,13 @@
 #include "engine/process.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "engine/read_threads.h"
 #include "engine/stamp_conversion.h"
 #include "engine/stamp_request.h"
+#include "engine/stamps_only_write.h"
 #include "model/constants.h"
 #include "platform/folder.h"
 #include "platform/journal_session.h"
@@ -16,24 +18,23 @@ namespace stampwise {
 
 namespace {
 
-struct Stamps {
-  TDateTime created;
-  TDateTime modified;
-  TDateTime accessed;
-};
-
-Stamps StampsOf(const TCurrent& current) {
+FileStamps StampsOf(const TCurrent& current) {
   return {current.CreatedDT, current.ModifiedDT, current.AccessedDT};
 }
 
-// The stamps of a file as it now stands in its folder, as ReadInfo would give them.
-std::optional<Stamps> StampsOnDisk(const platform::Folder& folder, const std::u16string& path) {
-  const auto entry = folder.Describe(platform::NamePart(path));
-  if (!entry.ok()) return std::nullopt;
+// The stamps of an entry as ReadInfo would give them.
+FileStamps StampsOfEntry(const platform::DirectoryEntry& entry) {
   const auto local = [](platform::FileTime time) {
     return UTCToLocalDT(time).value_or(StartTime());
   };
-  return Stamps{local(entry->created), local(entry->modified), local(entry->accessed)};
+  return {local(entry.created), local(entry.modified), local(entry.accessed)};
+}
+
+// The stamps of a file as it now stands in its folder.
+std::optional<FileStamps> StampsOnDisk(const platform::Folder& folder, const std::u16string& path) {
+  const auto entry = folder.Describe(platform::NamePart(path));
+  if (!entry.ok()) return std::nullopt;
+  return StampsOfEntry(*entry);
 }
 
 // A folder that cannot be listed for want of the right to read it is walked as an empty one,
@@ -48,9 +49,11 @@ void TProcess::Execute() {
   run.Initialze(context_.Files, context_.Folders, context_.IsNTFS);
   track_written_files_ = RedatesFolderFromFiles(context_.Folders);
   const std::size_t threads = context_.ReadThreads > 0 ? context_.ReadThreads : ReadThreads();
-  pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread,
-                context_.ReadAheadAlways || ReadAheadAlways());
-  written_.emplace(pool_->Window());
+  const bool always = context_.ReadAheadAlways || ReadAheadAlways();
+  pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread, always);
+  writes_.emplace(threads > 1 ? threads : 0, threads * kWritesAheadPerThread, always);
+  // Between a snapshot's read and its use fall the reads ahead of it and the files pending.
+  written_.emplace(pool_->Window() + kPendingPerWrite * writes_->Window());
   snapshot_window_.emplace(*pool_);
   // The walk holds one folder open per level of the tree.
   platform::RaiseOpenFileLimit();
@@ -81,10 +84,13 @@ void TProcess::Execute() {
     }
   } catch (...) {
     run.Processing = false;
+    writes_.reset();
+    pending_.clear();
     pool_.reset();
     throw;
   }
   run.Processing = false;
+  writes_.reset();
   pool_.reset();
   context_.Observer.Log_Messages(2);
 }
@@ -159,29 +165,180 @@ void TProcess::WalkFiles(const platform::Folder& folder, const std::u16string& p
   TCurrent& current = context_.Current;
   run.ONInitialize();
   FileSnapshots snapshots(*pool_, *snapshot_window_, *written_, folder, prefix, std::move(listed));
-  // Each snapshot is taken before the window handles its events, as the listing was once.
-  while (!run.Canceled && snapshots.Next(current)) {
-    context_.Observer.HandlePendingEvents();
-    const Stamps as_read = StampsOf(current);
-    const std::u16string name_as_read = current.NameAsRead;
-    Stamps now = as_read;
-    const std::size_t sidecars_before = sidecars_.Written().size();
-    const bool written = ProcessFile();
-    if (written) written_->Note(current.Identity);
-    // A photo's write changes its sidecars too, which may come later in this folder.
-    for (std::size_t i = sidecars_before; i < sidecars_.Written().size(); ++i) {
-      written_->Note(sidecars_.Written()[i]);
-    }
-    if (written && track_written_files_) {
-      // Written: look at the file under its new name (or its old one, if the rename failed).
-      auto on_disk = StampsOnDisk(folder, current.FullName);
-      if (!on_disk && current.FullName != name_as_read) {
-        on_disk = StampsOnDisk(folder, name_as_read);
+  try {
+    // Each snapshot is taken before the window handles its events, as the listing was once.
+    while (!run.Canceled && snapshots.Next(current)) {
+      context_.Observer.HandlePendingEvents();
+      if (run.Simulate || (pending_.empty() && !writes_->Issues())) {
+        ProcessListedFile(folder);
+        continue;
       }
-      now = on_disk.value_or(Stamps{StartTime(), StartTime(), StartTime()});
+      // Before any pending file is settled: the snapshot was taken as fresh against the writes
+      // settled so far.
+      if (!FreshAfterPendingWrites(folder, prefix)) continue;
+      SettleFinished();
+      ProcessListedFileAmidWrites(folder);
     }
-    run.ONAddDT(now.created, now.modified, now.accessed);
+  } catch (...) {
+    SettleAll();
+    throw;
   }
+  // The folder is computed from its files' stamps as written, and a cancel takes effect with
+  // every write issued logged and counted.
+  SettleAll();
+}
+
+void TProcess::ProcessListedFile(const platform::Folder& folder) {
+  TCurrent& current = context_.Current;
+  TRun& run = context_.Run;
+  const FileStamps as_read = StampsOf(current);
+  const std::u16string name_as_read = current.NameAsRead;
+  const std::size_t sidecars_before = sidecars_.Written().size();
+  context_.Observer.HandlePendingEvents();
+  if (!current.FilterInfo(context_.Files, context_.Folders)) {
+    ++run.FIExclude;
+    AfterFile(folder, as_read, name_as_read, false, sidecars_before);
+    return;
+  }
+  Compute(context_.Log);
+  const bool written = Conclude(run.FISuccess, run.FIFailed, WriteListedFile());
+  AfterFile(folder, as_read, name_as_read, written, sidecars_before);
+}
+
+void TProcess::ProcessListedFileAmidWrites(const platform::Folder& folder) {
+  TCurrent& current = context_.Current;
+  TRun& run = context_.Run;
+  const FileStamps as_read = StampsOf(current);
+  context_.Observer.HandlePendingEvents();
+  if (!current.FilterInfo(context_.Files, context_.Folders)) {
+    if (pending_.empty()) {
+      ++run.FIExclude;
+      run.ONAddDT(as_read.created, as_read.modified, as_read.accessed);
+    } else {
+      PendingFile& file = pending_.emplace_back();
+      file.excluded = true;
+      file.as_read = as_read;
+    }
+    return;
+  }
+  // The files before keep the run's log until their turns are over.
+  TLog log;
+  try {
+    Compute(log);
+  } catch (...) {
+    SettleAll();
+    context_.Log = std::move(log);
+    throw;
+  }
+  if (writes_->Issues() && WritesStampsOnly(current, context_.Files)) {
+    IssueStampsWrite(std::move(log), as_read);
+    return;
+  }
+  SettleAll();
+  context_.Log = std::move(log);
+  const std::u16string name_as_read = current.NameAsRead;
+  const std::size_t sidecars_before = sidecars_.Written().size();
+  const bool written = Conclude(run.FISuccess, run.FIFailed, WriteListedFile());
+  AfterFile(folder, as_read, name_as_read, written, sidecars_before);
+}
+
+void TProcess::AfterFile(const platform::Folder& folder, const FileStamps& as_read,
+                         const std::u16string& name_as_read, bool written,
+                         std::size_t sidecars_before) {
+  const TCurrent& current = context_.Current;
+  if (written) written_->Note(current.Identity);
+  // A photo's write changes its sidecars too, which may come later in this folder.
+  for (std::size_t i = sidecars_before; i < sidecars_.Written().size(); ++i) {
+    written_->Note(sidecars_.Written()[i]);
+  }
+  FileStamps now = as_read;
+  if (written && track_written_files_) {
+    // Written: look at the file under its new name (or its old one, if the rename failed).
+    auto on_disk = StampsOnDisk(folder, current.FullName);
+    if (!on_disk && current.FullName != name_as_read) on_disk = StampsOnDisk(folder, name_as_read);
+    now = on_disk.value_or(FileStamps{StartTime(), StartTime(), StartTime()});
+  }
+  context_.Run.ONAddDT(now.created, now.modified, now.accessed);
+}
+
+void TProcess::IssueStampsWrite(TLog log, const FileStamps& as_read) {
+  const TCurrent& current = context_.Current;
+  while (writes_->Full()) (void)SettleOldest(true);
+  log.AddNewInfo(current, context_.Files, context_.Folders);
+  PendingFile& file = pending_.emplace_back();
+  file.log = std::move(log);
+  file.identity = current.Identity;
+  file.as_read = as_read;
+  // The record learns of the write now, in the run's order, before it is made.
+  auto times = RecordStampsWrite(current, context_.Recorder);
+  writes_->Issue([&file, folder = *current.Parent, entry = EntryAsRead(current),
+                  times = std::move(times), track = track_written_files_] {
+    file.outcome = times.ok() ? folder.SetTimes(entry, times.value()) : times.status();
+    if (!track) return;
+    if (auto after = folder.Describe(entry.name); after.ok()) file.after = std::move(*after);
+  });
+}
+
+bool TProcess::FreshAfterPendingWrites(const platform::Folder& folder,
+                                       const std::u16string& prefix) {
+  TCurrent& current = context_.Current;
+  const bool written_later = std::any_of(pending_.begin(), pending_.end(), [&](const auto& file) {
+    return !file.excluded && file.identity == current.Identity;
+  });
+  if (!written_later) return true;
+  SettleAll();
+  const auto entry = folder.Describe(platform::NamePart(current.NameAsRead));
+  if (!entry.ok() || (entry->attributes & platform::kAttrDirectory) != 0) return false;
+  current = TCurrent{};
+  current.ReadInfo(folder, prefix + entry->name, *entry);
+  return true;
+}
+
+bool TProcess::SettleOldest(bool wait) {
+  if (!pending_.front().excluded) {
+    if (wait) {
+      writes_->TakeOldest();
+    } else if (!writes_->TakeFinished()) {
+      return false;
+    }
+  }
+  PendingFile file = std::move(pending_.front());
+  pending_.pop_front();
+  Settle(file);
+  return true;
+}
+
+void TProcess::SettleFinished() {
+  // Files left out by the filter wait too, but not without end.
+  while (pending_.size() > kPendingPerWrite * writes_->Window()) (void)SettleOldest(true);
+  while (!pending_.empty() && SettleOldest(false)) {
+  }
+}
+
+void TProcess::SettleAll() {
+  while (!pending_.empty()) (void)SettleOldest(true);
+}
+
+void TProcess::Settle(PendingFile& file) {
+  TRun& run = context_.Run;
+  if (file.excluded) {
+    ++run.FIExclude;
+    run.ONAddDT(file.as_read.created, file.as_read.modified, file.as_read.accessed);
+    return;
+  }
+  TLog& log = context_.Log;
+  log = std::move(file.log);
+  log.Success = file.outcome.ok();
+  log.Failure = file.outcome.error();
+  ++(file.outcome.ok() ? run.FISuccess : run.FIFailed);
+  context_.Observer.Log_Messages(1);
+  written_->Note(file.identity);
+  FileStamps now = file.as_read;
+  if (track_written_files_) {
+    now =
+        file.after ? StampsOfEntry(*file.after) : FileStamps{StartTime(), StartTime(), StartTime()};
+  }
+  run.ONAddDT(now.created, now.modified, now.accessed);
 }
 
 bool TProcess::ProcessFile() {
@@ -193,27 +350,43 @@ bool TProcess::ProcessFolder() {
 }
 
 bool TProcess::ProcessItem(std::uint32_t& success, std::uint32_t& failed, std::uint32_t& excluded) {
-  TCurrent& current = context_.Current;
-  TRun& run = context_.Run;
-  TLog& log = context_.Log;
   context_.Observer.HandlePendingEvents();
-  if (!current.FilterInfo(context_.Files, context_.Folders)) {
+  if (!context_.Current.FilterInfo(context_.Files, context_.Folders)) {
     ++excluded;
     return false;
   }
+  Compute(context_.Log);
+  return Conclude(success, failed, Write());
+}
+
+void TProcess::Compute(TLog& log) {
+  TCurrent& current = context_.Current;
   log.Initialize(current.FullName);
   log.AddOldInfo(current, context_.Files, context_.Folders);
-  current.ModifyInfo(context_.Files, context_.Folders, run, context_.Random);
-  const platform::Status outcome =
-      run.Simulate
-          ? platform::Status()
-          : current.WriteInfo(context_.Files, context_.Folders, sidecars_, context_.Recorder);
+  current.ModifyInfo(context_.Files, context_.Folders, context_.Run, context_.Random);
+}
+
+platform::Status TProcess::Write() {
+  if (context_.Run.Simulate) return {};
+  return context_.Current.WriteInfo(context_.Files, context_.Folders, sidecars_, context_.Recorder);
+}
+
+platform::Status TProcess::WriteListedFile() {
+  if (context_.Run.Simulate || !WritesStampsOnly(context_.Current, context_.Files)) return Write();
+  platform::Status outcome;
+  writes_->WriteHere([&] { outcome = Write(); });
+  return outcome;
+}
+
+bool TProcess::Conclude(std::uint32_t& success, std::uint32_t& failed,
+                        const platform::Status& outcome) {
+  TLog& log = context_.Log;
   log.Success = outcome.ok();
   log.Failure = outcome.error();
   ++(outcome.ok() ? success : failed);
-  log.AddNewInfo(current, context_.Files, context_.Folders);
+  log.AddNewInfo(context_.Current, context_.Files, context_.Folders);
   context_.Observer.Log_Messages(1);
-  return !run.Simulate;
+  return !context_.Run.Simulate;
 }
 
 }  // namespace stampwise

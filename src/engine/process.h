@@ -3,6 +3,7 @@
 // each one, and tells its observer after every item.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,11 @@
 #include "engine/item_recorder.h"
 #include "engine/listed_snapshots.h"
 #include "engine/log.h"
+#include "engine/pending_file.h"
 #include "engine/random_source.h"
 #include "engine/read_ahead.h"
 #include "engine/run_state.h"
+#include "engine/write_pool.h"
 #include "engine/written_items.h"
 #include "engine/xmp_sidecars.h"
 #include "model/records.h"
@@ -74,6 +77,35 @@ class TProcess {
   bool ProcessFile();
   bool ProcessFolder();
   bool ProcessItem(std::uint32_t& success, std::uint32_t& failed, std::uint32_t& excluded);
+  // The parts of an item's turn: its old values and the new ones, its write, and the outcome
+  // counted and told (returns whether the item was handed to the writer).
+  void Compute(TLog& log);
+  [[nodiscard]] platform::Status Write();
+  // The same for a file of a walked folder: a write of its stamps alone is timed, so that such
+  // writes are issued on the pool once they are slow.
+  [[nodiscard]] platform::Status WriteListedFile();
+  bool Conclude(std::uint32_t& success, std::uint32_t& failed, const platform::Status& outcome);
+
+  // A file of the folder whose files are walked, taken in its turn.
+  void ProcessListedFile(const platform::Folder& folder);
+  // The same while writes may be out on the pool: a write of the stamps alone is issued there.
+  void ProcessListedFileAmidWrites(const platform::Folder& folder);
+  // What the folder's walk learns of a file after its turn.
+  void AfterFile(const platform::Folder& folder, const FileStamps& as_read,
+                 const std::u16string& name_as_read, bool written, std::size_t sidecars_before);
+
+  // Records the current file's write, in turn, and issues it.
+  void IssueStampsWrite(TLog log, const FileStamps& as_read);
+  // Whether the current file is another name of one whose write is out; if so, it is read again
+  // once that write is done (false: it is gone).
+  [[nodiscard]] bool FreshAfterPendingWrites(const platform::Folder& folder,
+                                             const std::u16string& prefix);
+  // Ends the oldest pending file's turn; without wait only when its write has finished (false:
+  // it has not).
+  bool SettleOldest(bool wait);
+  void SettleFinished();
+  void SettleAll();
+  void Settle(PendingFile& file);
 
   ProcessContext context_;
   // A sidecar that two photos share is written once.
@@ -84,6 +116,9 @@ class TProcess {
   std::optional<ReadAheadPool> pool_;
   std::optional<WrittenItems> written_;
   std::optional<SnapshotWindow> snapshot_window_;
+  // In turn order; the pool's writes point into them, so the pool goes first.
+  std::deque<PendingFile> pending_;
+  std::optional<WritePool> writes_;
 };
 
 }  // namespace stampwise

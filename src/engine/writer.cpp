@@ -3,6 +3,7 @@
 #include "engine/photo_date.h"
 #include "engine/stamp_conversion.h"
 #include "engine/stamp_request.h"
+#include "engine/stamps_only_write.h"
 #include "engine/volume.h"
 #include "platform/paths.h"
 #include "platform/time_zone.h"
@@ -33,14 +34,6 @@ std::uint32_t SettableBitsAsRead(const TCurrent& item) {
 bool ChangesCompression(const TCurrent& item, TCheckBoxState requested) {
   return requested != cbGrayed && (requested == cbChecked) != item.Compress &&
          IsNTFSVolume(platform::DrivePart(item.NameAsRead));
-}
-
-// The item as its folder lists it: the name it had when read, and its identity.
-platform::DirectoryEntry EntryAsRead(const TCurrent& item) {
-  platform::DirectoryEntry entry;
-  entry.name = platform::NamePart(item.NameAsRead);
-  entry.identity = item.Identity;
-  return entry;
 }
 
 // One item's writes in their order. The first refusal is the item's failure; the attribute bits
@@ -178,6 +171,31 @@ bool Unchanged(TDateTime stamp, platform::FileTime as_read) {
 }
 
 }  // namespace
+
+platform::DirectoryEntry EntryAsRead(const TCurrent& item) {
+  platform::DirectoryEntry entry;
+  entry.name = platform::NamePart(item.NameAsRead);
+  entry.identity = item.Identity;
+  return entry;
+}
+
+bool WritesStampsOnly(const TCurrent& item, const TFile& files) {
+  // Bits written or lent (read-only cleared to open the item) would reach its attribute store
+  // and the folder's list of hidden names.
+  const bool keeps_bits = (item.Attributes & kSettableBits) == SettableBitsAsRead(item);
+  return item.IsFile && !item.IsLink && !item.ReadFailure && item.Parent && files.DateTime &&
+         !(item.HasExif && AsksPhotoDateChange(files)) && files.NameList == 0 && keeps_bits &&
+         !item.readonly && !ChangesCompression(item, files.Compress);
+}
+
+platform::Result<platform::StampWrite> RecordStampsWrite(const TCurrent& item,
+                                                         ItemRecorder* recorder) {
+  ItemWriter writer(item, recorder);
+  if (const Status recorded = writer.Record({true, false}); !recorded.ok()) {
+    return recorded.error();
+  }
+  return item.ItemTimes();
+}
 
 std::optional<platform::FileTime> LocalDTToUTC(TDateTime local) {
   CalendarTime calendar = DecodeDateTime(local);

@@ -1,11 +1,21 @@
-// stampwise-run with its snapshots read by one thread and by many: the same run, to the byte.
+// stampwise-run with its snapshots read and its writes made by one thread and by many: the same
+// run, to the byte, and a cancel that leaves nothing written unlogged or unrecorded.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +32,8 @@ constexpr int kFilesPerSubFolder = 20;
 constexpr int kLinkEvery = 7;       // Pic_n with n % 7 == 3 has a second link, Twin_n
 constexpr int kExcludedEvery = 10;  // Keep_n.skip for n % 10 == 0, left out by the filter
 constexpr std::int64_t kBase = 1'500'000'000;
+// Files of Album_03 that refuse every write (Pic_n for these n).
+constexpr std::array kImmutable = {5, 55, 105};
 
 std::string Numbered(const char* pattern, int n) {
   char name[32];
@@ -34,6 +46,33 @@ void Stamp(const fs::path& path, std::int64_t seconds) {
   if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
     throw std::runtime_error("cannot stamp " + path.string());
   }
+}
+
+// Whether the file now refuses every write, even root's; false where the volume cannot say so.
+bool SetImmutable(const fs::path& path, bool immutable) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return set;
+}
+
+fs::path ImmutablePic(const fs::path& tree, int n) {
+  return tree / "Album_03" / Numbered("Pic_%03d.TXT", n);
+}
+
+// How many threads made the run's stamp writes, as strace wrote them down.
+std::size_t WritingThreads(const fs::path& trace) {
+  std::ifstream lines(trace);
+  std::set<std::string> threads;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("utimensat(") == std::string::npos) continue;
+    threads.insert(line.substr(0, line.find(' ')));
+  }
+  return threads.size();
 }
 
 // Mixed-case names that the run lowers, hard links inside a folder and across folders, files
@@ -101,24 +140,38 @@ class ThreadsCliTest : public CliTest {
     std::string err;
     std::vector<std::string> reports;  // each file's name and its lines
     std::vector<std::string> listing;
+    std::size_t writing_threads;
   };
 
-  Result RunOn(const std::string& copy, int threads) {
+  // immutable: the files of kImmutable refuse their writes (false when the volume cannot).
+  Result RunOn(const std::string& copy, int threads, const std::vector<std::string>& settings,
+               bool& immutable) {
     const fs::path tree = dir_ / copy / "tree";
     MakeTree(tree);
+    if (immutable) {
+      for (const int n : kImmutable) immutable = SetImmutable(ImmutablePic(tree, n), true);
+    }
     const fs::path reports = dir_ / copy / "reports";
     fs::create_directory(reports);
-    const Outcome outcome =
-        Run({"-r", "-v", "--case", "lower", "--modified", "+1h", "--archive", "--exclude", "*.skip",
-             "--set", "Folder Settings\\ModifiedList=17", "--report", reports.string(),
-             (fs::path(copy) / "tree").string()},
-            "STAMPWISE_THREADS=" + std::to_string(threads) + " STAMPWISE_READ_AHEAD=always");
+    std::vector<std::string> arguments = settings;
+    for (const std::string& argument :
+         {std::string("--report"), reports.string(), (fs::path(copy) / "tree").string()}) {
+      arguments.push_back(argument);
+    }
+    // strace starts env, which sets the fixture's variables and starts the run.
+    const fs::path trace = dir_ / copy / "trace.txt";
+    const Outcome outcome = Run(arguments, "STAMPWISE_THREADS=" + std::to_string(threads) +
+                                               " STAMPWISE_READ_AHEAD=always strace -f -qq "
+                                               "--seccomp-bpf -e trace=utimensat -o " +
+                                               Quoted(trace.string()) + " env");
+    for (const int n : kImmutable) (void)SetImmutable(ImmutablePic(tree, n), false);
     // The two copies differ only by their folder's name.
     const auto same = [&](const std::string& text) {
       return WithoutRunTimes(
           Replaced(Replaced(text, (dir_ / copy).string(), "COPY"), copy + "/", "COPY/"));
     };
-    Result result{outcome.status, Lines(same(outcome.out)), same(outcome.err), {}, Listing(tree)};
+    Result result{outcome.status, Lines(same(outcome.out)), same(outcome.err), {},
+                  Listing(tree),  WritingThreads(trace)};
     for (const auto& entry : fs::directory_iterator(reports)) {
       result.reports.push_back(entry.path().filename().string());
       for (const std::string& line : Lines(same(Contents(entry.path())))) {
@@ -130,32 +183,151 @@ class ThreadsCliTest : public CliTest {
   }
 };
 
+// Renamed and re-attributed files are written by the run itself, in turn; files whose stamps
+// alone change are written by the pool's threads, while the run goes on. Either way the run
+// logs, reports, counts and leaves what one thread does, failures in their places.
 TEST_F(ThreadsCliTest, RunOverThousandsOfItemsIsTheSameWithOneThreadAndWithMany) {
-  const Result one = RunOn("one", 1);
-  const Result many = RunOn("many", 16);
-  EXPECT_EQ(one.status, 0) << one.err;
-  EXPECT_EQ(many.status, one.status);
-  EXPECT_EQ(many.err, one.err);
-  EXPECT_EQ(many.out, one.out);
-  EXPECT_EQ(many.reports, one.reports);
-  EXPECT_EQ(many.listing, one.listing);
-  // One changed item a line, and the summary.
-  EXPECT_GT(one.out.size(), static_cast<std::size_t>(kFolders * kFilesPerFolder * 9 / 10));
-  EXPECT_FALSE(one.reports.empty());
+  struct Case {
+    const char* what;
+    std::vector<std::string> settings;
+    bool immutable;
+    bool pool_writes;
+    const char* album;  // Album_00 after the run
+    const char* twin;   // the second link of its Pic_003.TXT
+  };
+  const std::vector<std::string> common = {
+      "-r",        "-v",     "--modified", "+1h",
+      "--exclude", "*.skip", "--set",      "Folder Settings\\ModifiedList=17"};
+  const auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), common.begin(), common.end());
+    return more;
+  };
+  const Case cases[] = {
+      {"renamed", with({"--case", "lower", "--archive"}), false, false, "album_00", "twin_003.txt"},
+      {"stamps", with({}), true, true, "Album_00", "Twin_003.TXT"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    bool immutable = each.immutable;
+    bool immutable_too = each.immutable;
+    const Result one = RunOn(std::string(each.what) + "-one", 1, each.settings, immutable);
+    const Result many = RunOn(std::string(each.what) + "-many", 16, each.settings, immutable_too);
+    EXPECT_EQ(one.status, immutable ? 1 : 0) << one.err;
+    EXPECT_EQ(many.status, one.status);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.reports, one.reports);
+    EXPECT_EQ(many.listing, one.listing);
+    // One changed item a line, and the summary.
+    EXPECT_GT(one.out.size(), static_cast<std::size_t>(kFolders * kFilesPerFolder * 9 / 10));
+    EXPECT_FALSE(one.reports.empty());
+    EXPECT_EQ(one.writing_threads, 1U);
+    if (each.pool_writes) {
+      EXPECT_GT(many.writing_threads, 1U);
+    } else {
+      EXPECT_EQ(many.writing_threads, 1U);
+    }
+    for (const int n : kImmutable) {
+      if (!immutable) break;
+      const std::string failure =
+          "tree/Album_03/" + Numbered("Pic_%03d.TXT", n) + ": Operation not permitted";
+      EXPECT_NE(many.err.find(failure), std::string::npos) << many.err;
+    }
 
-  // A second link is read again after the first one's write: the stamps move twice.
-  for (const Result* result : {&one, &many}) {
-    const std::string twin = "album_00/twin_003.txt 2 " +
-                             std::to_string(kBase + 3 * 37LL + 2 * 3600LL) + " " +
-                             std::to_string(kBase + 3 * 37LL);
-    EXPECT_NE(std::find(result->listing.begin(), result->listing.end(), twin),
-              result->listing.end());
+    // A second link is read again after the first one's write: the stamps move twice.
+    for (const Result* result : {&one, &many}) {
+      const std::string twin = std::string(each.album) + "/" + each.twin + " 2 " +
+                               std::to_string(kBase + 3 * 37LL + 2 * 3600LL) + " " +
+                               std::to_string(kBase + 3 * 37LL);
+      EXPECT_NE(std::find(result->listing.begin(), result->listing.end(), twin),
+                result->listing.end());
+    }
+    // The filter left these alone.
+    EXPECT_NE(std::find(one.listing.begin(), one.listing.end(),
+                        std::string(each.album) + "/Keep_000.skip 1 " + std::to_string(kBase) +
+                            " " + std::to_string(kBase)),
+              one.listing.end());
   }
-  // The filter left these alone.
-  EXPECT_NE(
-      std::find(one.listing.begin(), one.listing.end(),
-                "album_00/Keep_000.skip 1 " + std::to_string(kBase) + " " + std::to_string(kBase)),
-      one.listing.end());
+}
+
+// The run writes a line per item into a pipe the test stops reading, so it stops there with
+// writes out on the pool; the cancel comes then. The writes issued finish and are logged,
+// counted and recorded; nothing else is touched; the undo puts back exactly what was done.
+TEST_F(ThreadsCliTest, ACancelLogsCountsAndRecordsEveryWriteIssued) {
+  constexpr int kFiles = 3000;
+  for (int n = 0; n < kFiles; ++n) {
+    const fs::path file = Tree() / Numbered("file-%04d.txt", n);
+    WriteFile(file);
+    Stamp(file, kBase + n);
+  }
+  const std::vector<std::string> before = Listing(Tree());
+
+  int output[2];
+  ASSERT_EQ(::pipe(output), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(output[1], STDOUT_FILENO);
+    ::close(output[0]);
+    ::close(output[1]);
+    if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
+    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("STAMPWISE_REGISTRY", store_.c_str(), 1);
+    ::setenv("STAMPWISE_THREADS", "16", 1);
+    ::setenv("STAMPWISE_READ_AHEAD", "always", 1);
+    ::setenv("TZ", "UTC", 1);
+    ::setenv("LC_ALL", "C", 1);
+    ::execl(STAMPWISE_RUN_BINARY, STAMPWISE_RUN_BINARY, "-v", "--modified", "+1h", "tree",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(output[1]);
+  // A few dozen lines; the pipe holds far fewer than all of them, so the run is still going.
+  constexpr std::size_t kSeen = 4096;
+  std::string out;
+  std::array<char, 1024> chunk{};
+  const auto read_some = [&](std::size_t enough) {
+    for (ssize_t got;
+         out.size() < enough && (got = ::read(output[0], chunk.data(), chunk.size())) > 0;) {
+      out.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+  };
+  read_some(kSeen);
+  ::kill(child, SIGINT);
+  read_some(std::string::npos);
+  ::close(output[0]);
+  int ended = 0;
+  ::waitpid(child, &ended, 0);
+  ASSERT_TRUE(WIFEXITED(ended)) << out;
+  EXPECT_NE(out.find("( Aborted by user )"), std::string::npos) << out;
+
+  std::set<std::string> logged;
+  for (const std::string& line : Lines(out)) {
+    if (line.starts_with("tree/file-") && line.find("  modified ") != std::string::npos) {
+      logged.insert(line.substr(std::string("tree/").size(), line.find("  ") - 5));
+    }
+  }
+  std::set<std::string> written;
+  for (int n = 0; n < kFiles; ++n) {
+    const std::string name = Numbered("file-%04d.txt", n);
+    struct stat status {};
+    ASSERT_EQ(::lstat((Tree() / name).c_str(), &status), 0);
+    if (status.st_mtim.tv_sec != kBase + n) written.insert(name);
+  }
+  EXPECT_GT(written.size(), 0U);
+  EXPECT_LT(written.size(), static_cast<std::size_t>(kFiles));
+  EXPECT_EQ(logged, written);
+  EXPECT_NE(out.find("\n" + std::to_string(written.size()) + " file(s) modified\n"),
+            std::string::npos)
+      << out;
+
+  const Outcome undo = Run({"--undo"});
+  EXPECT_EQ(undo.status, 0) << undo.err;
+  EXPECT_NE(undo.out.find("\n" + std::to_string(written.size()) + " file(s) modified\n"),
+            std::string::npos)
+      << undo.out;
+  EXPECT_EQ(Listing(Tree()), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // A run whose snapshots are read ahead by many threads against one that reads each when it needs
-// it: the same items, values, outcomes and counts, in the same order.
+// it: the same items, values, outcomes and counts, in the same order; also when the run writes
+// only stamps, which the pool's threads then write.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -136,16 +137,30 @@ class ReadAheadTest : public ::testing::Test {
 };
 
 TEST_F(ReadAheadTest, ManyThreadsLogAndCountWhatOneDoes) {
-  const Outcome one = Run("one", 1);
-  const Outcome many = Run("many", 16);
-  EXPECT_EQ(many.lines, one.lines);
-  EXPECT_EQ(many.counts, one.counts);
-  const std::uint32_t twins = kFolders * ((kFilesPerFolder - 4 + kLinkEvery - 1) / kLinkEvery);
-  const std::uint32_t files = kFolders * kFilesPerFolder + twins;
-  EXPECT_EQ(one.counts, (std::vector<std::uint32_t>{files, 0, 0, kFolders + 1, 0, 0}));
-  // The second link of a file is read after the first one's write: both hours show.
-  const auto twin = testing::Entry(dir_ / "many" / "folder_0" / "twin_004.txt");
-  EXPECT_EQ(twin.modified, testing::FileTimeOfUnix(kBase + 4 * 7LL + 2 * kHour));
+  struct Case {
+    const char* what;
+    std::int32_t file_names;
+    const char* twin;  // where the second link of File_004 ends up
+  };
+  const Case cases[] = {
+      {"renamed", CodeOf(NameCase::NameExtLower), "twin_004.txt"},
+      {"stamps only", 0, "Twin_004.TXT"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    files_.NameList = each.file_names;
+    const std::string name = each.what;
+    const Outcome one = Run(name + " one", 1);
+    const Outcome many = Run(name + " many", 16);
+    EXPECT_EQ(many.lines, one.lines);
+    EXPECT_EQ(many.counts, one.counts);
+    const std::uint32_t twins = kFolders * ((kFilesPerFolder - 4 + kLinkEvery - 1) / kLinkEvery);
+    const std::uint32_t files = kFolders * kFilesPerFolder + twins;
+    EXPECT_EQ(one.counts, (std::vector<std::uint32_t>{files, 0, 0, kFolders + 1, 0, 0}));
+    // The second link of a file is read after the first one's write: both hours show.
+    const auto twin = testing::Entry(dir_ / (name + " many") / "folder_0" / each.twin);
+    EXPECT_EQ(twin.modified, testing::FileTimeOfUnix(kBase + 4 * 7LL + 2 * kHour));
+  }
 }
 
 // Cancelled within a claim of the threads' reads, in the first folder and in a later one: the
