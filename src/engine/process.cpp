@@ -331,6 +331,8 @@ void TProcess::Settle(PendingFile& file) {
   log.Success = file.outcome.ok();
   log.Failure = file.outcome.error();
   ++(file.outcome.ok() ? run.FISuccess : run.FIFailed);
+  // The current item is then a later file of the same folder: an observer that asks it for the
+  // kind of item sees a file, as it would have.
   context_.Observer.Log_Messages(1);
   written_->Note(file.identity);
   FileStamps now = file.as_read;
@@ -372,9 +374,14 @@ platform::Status TProcess::Write() {
 }
 
 platform::Status TProcess::WriteListedFile() {
-  if (context_.Run.Simulate || !WritesStampsOnly(context_.Current, context_.Files)) return Write();
+  const TCurrent& current = context_.Current;
+  if (context_.Run.Simulate || !WritesStampsOnly(current, context_.Files)) return Write();
+  const auto times = RecordStampsWrite(current, context_.Recorder);
+  if (!times.ok()) return times.status();
+  // The write alone is timed, not the record's flushes.
   platform::Status outcome;
-  writes_->WriteHere([&] { outcome = Write(); });
+  writes_->WriteHere(
+      [&] { outcome = current.Parent->SetTimes(EntryAsRead(current), times.value()); });
   return outcome;
 }
 
