@@ -158,10 +158,13 @@ class ThreadsCliTest : public CliTest {
          {std::string("--report"), reports.string(), (fs::path(copy) / "tree").string()}) {
       arguments.push_back(argument);
     }
-    // strace starts env, which sets the fixture's variables and starts the run.
+    // strace starts env, which sets the fixture's variables and starts the run. LeakSanitizer
+    // cannot look for leaks under ptrace.
     const fs::path trace = dir_ / copy / "trace.txt";
     const Outcome outcome = Run(arguments, "STAMPWISE_THREADS=" + std::to_string(threads) +
-                                               " STAMPWISE_READ_AHEAD=always strace -f -qq "
+                                               " STAMPWISE_READ_AHEAD=always "
+                                               "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                                               "strace -f -qq "
                                                "--seccomp-bpf -e trace=utimensat -o " +
                                                Quoted(trace.string()) + " env");
     for (const int n : kImmutable) (void)SetImmutable(ImmutablePic(tree, n), false);
