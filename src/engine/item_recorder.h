@@ -10,6 +10,8 @@ namespace stampwise {
 struct PlannedWrite {
   bool stamps = false;  // the three stamps (a photo's write sets them again too)
   bool rename = false;  // the name takes the case of FullName
+  // With stamps: the stamps as the write makes them, when its caller has them already.
+  const platform::Result<platform::StampWrite>* times = nullptr;
 };
 
 class ItemRecorder {

@@ -34,7 +34,8 @@ platform::Status RunRecorder::BeforeWrite(const TCurrent& item, const PlannedWri
   recorded.old_stamps = StampsOf(entry);
   bool writes_created = false;
   if (plan.stamps) {
-    const auto times = item.ItemTimes();
+    std::optional<platform::Result<platform::StampWrite>> own;
+    const auto& times = plan.times != nullptr ? *plan.times : own.emplace(item.ItemTimes());
     if (!times.ok()) return times.error();
     // Cutting the fraction of a created time changes no stored bits: its undo writes the
     // recorded time back.

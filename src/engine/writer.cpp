@@ -45,8 +45,16 @@ class ItemWriter {
       : item_(item), recorder_(recorder), folder_(*item.Parent), entry_(EntryAsRead(item)) {}
 
   // The run's record learns of the item before anything of it changes.
-  Status Record(const PlannedWrite& plan) {
-    return recorder_ != nullptr ? recorder_->BeforeWrite(item_, plan) : Status();
+  Status Record(PlannedWrite plan) {
+    if (recorder_ == nullptr) return {};
+    if (plan.stamps) plan.times = &Times();
+    return recorder_->BeforeWrite(item_, plan);
+  }
+
+  // The stamps to write, worked out once for the record and the write.
+  const platform::Result<platform::StampWrite>& Times() {
+    if (!times_) times_.emplace(item_.ItemTimes());
+    return *times_;
   }
 
   // Clearing read-only lets the item be opened; writing bits it already has is skipped.
@@ -63,7 +71,7 @@ class ItemWriter {
   void Compress(bool compressed) { (void)folder_.SetCompression(entry_, compressed); }
 
   Status Stamps() {
-    const auto times = item_.ItemTimes();
+    const auto& times = Times();
     if (!times.ok()) return times.error();
     return folder_.SetTimes(entry_, *times);
   }
@@ -83,7 +91,7 @@ class ItemWriter {
     // Where no write of the contents touches the attribute bits, they need not be put back.
     contents_changed_ = file->ContentsWriteMayChangeAttributes();
     if (!written.ok()) return written;
-    const auto times = item_.ItemTimes();
+    const auto& times = Times();
     if (!times.ok()) return times.error();
     return file->SetTimes(*times);
   }
@@ -123,6 +131,7 @@ class ItemWriter {
   bool attributes_touched_ = false;
   bool contents_changed_ = false;
   bool renamed_ = false;
+  std::optional<platform::Result<platform::StampWrite>> times_;
 };
 
 Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& sidecars,
@@ -194,7 +203,7 @@ platform::Result<platform::StampWrite> RecordStampsWrite(const TCurrent& item,
   if (const Status recorded = writer.Record({true, false}); !recorded.ok()) {
     return recorded.error();
   }
-  return item.ItemTimes();
+  return writer.Times();
 }
 
 std::optional<platform::FileTime> LocalDTToUTC(TDateTime local) {
