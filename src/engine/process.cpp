@@ -50,7 +50,7 @@ void TProcess::Execute() {
   track_written_files_ = RedatesFolderFromFiles(context_.Folders);
   const std::size_t threads = context_.ReadThreads > 0 ? context_.ReadThreads : ReadThreads();
   const bool always = context_.ReadAheadAlways || ReadAheadAlways();
-  pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread, always);
+  pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread, always, run.Simulate);
   writes_.emplace(threads > 1 ? threads : 0, threads * kWritesAheadPerThread, always);
   // Between a snapshot's read and its use fall the reads ahead of it and the files pending.
   written_.emplace(pool_->Window() + kPendingPerWrite * writes_->Window());

@@ -24,15 +24,25 @@ constexpr std::int64_t kLongestSpinNanoseconds = 40'000;
 constexpr int kSpinsPerClockRead = 64;
 // The window holds at least this many claims, so that several threads read at once.
 constexpr std::size_t kClaimsInWindow = 4;
-// Quick reads keep up with the run on this many threads; a round trip needs them all.
+// Quick reads keep up with the run on two threads; a round trip needs them all. A run that
+// only reads goes faster with up to four on half the cores (a simulation of tree-100k by about
+// a fifth); one that writes goes slower, its writes meeting the reads in the same folders.
 constexpr std::size_t kQuickClaimsInFlight = 2;
+constexpr std::size_t kMostQuickClaimsInFlightOfReadsOnly = 4;
+
+std::size_t QuickClaimsInFlight(bool reads_only) {
+  if (!reads_only) return kQuickClaimsInFlight;
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, kQuickClaimsInFlight,
+                                 kMostQuickClaimsInFlightOfReadsOnly);
+}
 
 }  // namespace
 
-ReadAheadPool::ReadAheadPool(std::size_t threads, std::size_t window, bool always)
+ReadAheadPool::ReadAheadPool(std::size_t threads, std::size_t window, bool always, bool reads_only)
     : threads_(threads),
       always_(always),
       second_core_(std::thread::hardware_concurrency() > 1),
+      quick_claims_in_flight_(QuickClaimsInFlight(reads_only)),
       window_(std::max(window, kMinWindow)),
       finished_(std::make_unique<std::atomic<std::size_t>[]>(window_)),
       awaited_(kNothing) {}
@@ -61,10 +71,10 @@ void ReadAheadPool::Decide() {
                         : static_cast<std::size_t>(std::clamp<std::int64_t>(
                               kClaimNanoseconds / quick, 1,
                               static_cast<std::int64_t>(window_ / kClaimsInWindow)));
-  claims_in_flight_ = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(quick * static_cast<std::int64_t>(threads_) / kSlowReadNanoseconds,
-                               static_cast<std::int64_t>(std::min(kQuickClaimsInFlight, threads_)),
-                               static_cast<std::int64_t>(threads_)));
+  claims_in_flight_ = static_cast<std::size_t>(std::clamp<std::int64_t>(
+      quick * static_cast<std::int64_t>(threads_) / kSlowReadNanoseconds,
+      static_cast<std::int64_t>(std::min(quick_claims_in_flight_, threads_)),
+      static_cast<std::int64_t>(threads_)));
   // Threads start as they are needed, none beyond those that may read at once: on a local
   // disk a few that stay warm, the next claim going to one that has just read.
   while (ahead_ && workers_.size() < claims_in_flight_) workers_.emplace_back([this] { Work(); });

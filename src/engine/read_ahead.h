@@ -25,7 +25,9 @@ class ReadAheadPool {
   // it. window: how many reads may be done or in flight ahead of the one awaited (at least
   // kMinWindow); the caller keeps Window() results. always: read ahead however the machine and
   // the reads are (else quick reads are made ahead only where there is a second core).
-  ReadAheadPool(std::size_t threads, std::size_t window, bool always = false);
+  // reads_only: the reader writes nothing, and quick reads may be made on more threads.
+  ReadAheadPool(std::size_t threads, std::size_t window, bool always = false,
+                bool reads_only = false);
   ~ReadAheadPool();
   ReadAheadPool(const ReadAheadPool&) = delete;
   ReadAheadPool& operator=(const ReadAheadPool&) = delete;
@@ -72,6 +74,7 @@ class ReadAheadPool {
   const std::size_t threads_;
   const bool always_;
   const bool second_core_;
+  const std::size_t quick_claims_in_flight_;  // how many claims of quick reads are read at once
   const std::size_t window_;
   std::function<void(std::size_t)> read_;
   std::unique_ptr<std::atomic<std::size_t>[]> finished_;  // per slot: its last read, plus one
