@@ -25,6 +25,10 @@ by_call() {
     awk -v items="$items" '{ printf "    %-16s %6.2f\n", $2, $1 / items }'
 }
 
+# Traced, every call is slow enough for the pools to take the reads and the writes, which they
+# leave to the run on this disk: the traced runs make each in its turn, and the threads' own
+# calls (futex) are counted untraced below, where perf is at hand.
+export STAMPWISE_THREADS=1
 restamp_calls=$(count_calls restamp "$binary" "${restamp[@]}" "$tree")
 touch_calls=$(count_calls touch bash -c 'touch_all "$0"' "$tree")
 simulate_calls=$(count_calls simulate "$binary" "${simulate[@]}" "$tree")
@@ -35,3 +39,15 @@ echo "  restamp:    find | xargs touch $(ratio "$touch_calls" "$items"), stampwi
 by_call restamp
 echo "  simulation: find -printf $(ratio "$find_calls" "$items"), stampwise-run $(ratio "$simulate_calls" "$items")"
 by_call simulate
+
+# Untraced, as the runs are made: every call the kernel saw, the pools' hand-over among them.
+if command -v perf >/dev/null && perf stat -e raw_syscalls:sys_enter true >/dev/null 2>&1; then
+  unset STAMPWISE_THREADS
+  untraced() {
+    perf stat -x, -e raw_syscalls:sys_enter,syscalls:sys_enter_futex -o "$work/perf.txt" "$@" \
+      >/dev/null 2>&1 || true
+    awk -F, -v items="$items" '/sys_enter/ { printf " %.2f", $1 / items }' "$work/perf.txt"
+  }
+  echo "untraced, with the threads (all calls, futex): restamp$(untraced "$binary" "${restamp[@]}" "$tree")," \
+    "simulation$(untraced "$binary" "${simulate[@]}" "$tree")"
+fi
