@@ -25,8 +25,21 @@ windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 # The Linux build reads its settings from the file linux_store names (none: defaults).
 linux() { env TZ=UTC LC_ALL=C STAMPWISE_REGISTRY="${linux_store:-$work/empty.reg}" "$linux_run" "$@"; }
 # Wine says so on stderr whenever a volume's serial is asked of the Z: drive; only that is dropped.
+# Now and then a Wine process dies at its start, before it writes or changes anything: a run that
+# failed with no output at all is made once more (every run here prints its summary).
 windows() {
-  env TZ=UTC LC_ALL=C.UTF-8 "$wine" "$windows_run" "$@" 2> >(grep -v 'FS volume label and serial' >&2)
+  local output status
+  output=$(mktemp "$work/windows-output.XXXXXX")
+  for _ in 1 2; do
+    status=0
+    env TZ=UTC LC_ALL=C.UTF-8 "$wine" "$windows_run" "$@" >"$output" \
+      2> >(grep -v 'FS volume label and serial' >&2) || status=$?
+    if [ "$status" = 0 ] || [ -s "$output" ]; then break; fi
+    echo "interop: the Windows build ended with status $status and no output; once more" >&2
+  done
+  cat "$output"
+  rm -f "$output"
+  return "$status"
 }
 
 check() {  # what, expected, actual
