@@ -8,10 +8,10 @@
 namespace stampwise {
 
 struct PlannedWrite {
-  bool stamps = false;  // the three stamps (a photo's write sets them again too)
+  // The three stamps as the write makes them (a photo's write sets them again too); none: they
+  // are not written.
+  const platform::StampWrite* stamps = nullptr;
   bool rename = false;  // the name takes the case of FullName
-  // With stamps: the stamps as the write makes them, when its caller has them already.
-  const platform::Result<platform::StampWrite>* times = nullptr;
 };
 
 class ItemRecorder {

@@ -18,7 +18,6 @@ struct FileStamps {
 
 struct PendingFile {
   bool excluded = false;  // counted among the excluded, and nothing more
-  bool issued = false;    // its write is out on the pool
   TLog log;               // all but the outcome
   platform::FileIdentity identity;
   FileStamps as_read;

@@ -33,10 +33,7 @@ platform::Status RunRecorder::BeforeWrite(const TCurrent& item, const PlannedWri
   recorded.new_attributes = item.Attributes & kRecordedAttributeBits;
   recorded.old_stamps = StampsOf(entry);
   bool writes_created = false;
-  if (plan.stamps) {
-    std::optional<platform::Result<platform::StampWrite>> own;
-    const auto& times = plan.times != nullptr ? *plan.times : own.emplace(item.ItemTimes());
-    if (!times.ok()) return times.error();
+  if (const platform::StampWrite* times = plan.stamps) {
     // Cutting the fraction of a created time changes no stored bits: its undo writes the
     // recorded time back.
     writes_created = times->created.has_value() && !times->created_optional;

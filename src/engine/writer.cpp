@@ -45,9 +45,15 @@ class ItemWriter {
       : item_(item), recorder_(recorder), folder_(*item.Parent), entry_(EntryAsRead(item)) {}
 
   // The run's record learns of the item before anything of it changes.
-  Status Record(PlannedWrite plan) {
+  // stamps: whether the write sets the three stamps; stamps it cannot take fail the item here.
+  Status Record(bool stamps, bool rename) {
     if (recorder_ == nullptr) return {};
-    if (plan.stamps) plan.times = &Times();
+    PlannedWrite plan{nullptr, rename};
+    if (stamps) {
+      const auto& times = Times();
+      if (!times.ok()) return times.error();
+      plan.stamps = &*times;
+    }
     return recorder_->BeforeWrite(item_, plan);
   }
 
@@ -138,7 +144,7 @@ Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& si
                      ItemRecorder* recorder) {
   ItemWriter writer(item, recorder);
   const bool writes_photo = item.HasExif && AsksPhotoDateChange(files);
-  if (const Status recorded = writer.Record({files.DateTime || writes_photo, files.NameList != 0});
+  if (const Status recorded = writer.Record(files.DateTime || writes_photo, files.NameList != 0);
       !recorded.ok()) {
     return recorded;
   }
@@ -161,7 +167,7 @@ Status WriteFileItem(const TCurrent& item, const TFile& files, SidecarLedger& si
 
 Status WriteFolderItem(const TCurrent& item, const TFolder& folders, ItemRecorder* recorder) {
   ItemWriter writer(item, recorder);
-  if (const Status recorded = writer.Record({folders.DateTime, folders.NameList != 0});
+  if (const Status recorded = writer.Record(folders.DateTime, folders.NameList != 0);
       !recorded.ok()) {
     return recorded;
   }
@@ -200,7 +206,7 @@ bool WritesStampsOnly(const TCurrent& item, const TFile& files) {
 platform::Result<platform::StampWrite> RecordStampsWrite(const TCurrent& item,
                                                          ItemRecorder* recorder) {
   ItemWriter writer(item, recorder);
-  if (const Status recorded = writer.Record({true, false}); !recorded.ok()) {
+  if (const Status recorded = writer.Record(true, false); !recorded.ok()) {
     return recorded.error();
   }
   return writer.Times();
