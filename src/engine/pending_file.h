@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/log.h"
+#include "engine/photo_write_ahead.h"
 #include "model/records.h"
 #include "platform/file_system.h"
 #include "platform/status.h"
@@ -18,9 +19,11 @@ struct FileStamps {
 
 struct PendingFile {
   bool excluded = false;  // counted among the excluded, and nothing more
+  bool in_walk = true;    // a file of a walked folder, not one selected itself
   TLog log;               // all but the outcome
   platform::FileIdentity identity;
   FileStamps as_read;
+  std::optional<PhotoWriteAhead> photo;  // the write, when it is a photo's
   // Filled in by the write's thread.
   platform::Status outcome;
   std::optional<platform::DirectoryEntry> after;  // the entry once written, when tracked

@@ -134,15 +134,20 @@ PreparedPhoto PrepareJpeg(platform::File& file, TDateTimeTagValue date, bool has
   return photo;
 }
 
-// The plan is made from the file as it is now; it is written only while that is still the file
-// the snapshot read, at the size the plan was made for.
-platform::Result<PreparedPhoto> PrepareContainer(TPhotoFormat format, platform::File& file,
-                                                 const TCurrent& current) {
+// A container's patch, and the dates its sidecars follow.
+struct ContainerPlan {
+  TMirroredDates mirrored;
+  PlannedPhotoPatch patch;
+};
+
+// The plan is made from the file as it is now, for the size the snapshot read.
+platform::Result<ContainerPlan> PlanContainer(TPhotoFormat format, const platform::File& file,
+                                              const TCurrent& current) {
   const TDateTime local = current.Photo;
   try {
     const TFileByteSource source(file);
     if (source.Size() != current.Size) return platform::FileError::ItemReplaced;
-    PreparedPhoto photo;
+    ContainerPlan container;
     std::optional<TPatchOutcome> plan;
     if (format == TPhotoFormat::QuickTime) {
       const auto date = VideoDateOf(local);
@@ -150,24 +155,29 @@ platform::Result<PreparedPhoto> PrepareContainer(TPhotoFormat format, platform::
       if (!date) return FormatFailureCode(TFormatFailureKind::DateOutOfRange);
       plan = PlanQuickTimeDates(source, *date);
       // A video's every date takes the new one: so does each of its sidecar's.
-      photo.mirrored = {true, true, true};
+      container.mirrored = {true, true, true};
     } else {
       const auto dates = ReadStillDates(format, source);
       if (!dates.Ok()) return ReasonOf(dates.Failure(), source).error();
       plan = PlanStillDates(format, source, TDateTimeTagValue(local), dates.Get());
-      photo.mirrored = PresentDates(dates.Get().Exif);
+      container.mirrored = PresentDates(dates.Get().Exif);
     }
     if (!plan->Ok()) return ReasonOf(plan->Failure(), source).error();
-    photo.write = [&file, size = source.Size(), spans = plan->Get()]() -> platform::Status {
-      const auto now = file.Size();
-      if (!now.ok()) return now.error();
-      if (*now != size) return platform::FileError::ItemReplaced;
-      return WritePatchPlan(file, spans, size);
-    };
-    return photo;
+    container.patch = {source.Size(), plan->Get()};
+    return container;
   } catch (const std::exception& failure) {
     return ReasonOf(failure).error();
   }
+}
+
+// It is written only while the file is still the size the plan was made for.
+platform::Result<PreparedPhoto> PrepareContainer(TPhotoFormat format, platform::File& file,
+                                                 const TCurrent& current) {
+  auto container = PlanContainer(format, file, current);
+  if (!container.ok()) return container.error();
+  return PreparedPhoto{container->mirrored, [&file, patch = std::move(container->patch)] {
+                         return WritePlannedPatch(file, patch);
+                       }};
 }
 
 }  // namespace
@@ -191,6 +201,28 @@ void ReadPhotoDate(TCurrent& current) {
   } catch (const std::exception&) {
     // Not readable as a photo: no EXIF date, and Photo keeps the start time.
   }
+}
+
+bool PlansPhotoPatch(const TCurrent& current, const SidecarLedger& sidecars) {
+  const auto format = FormatOf(current);
+  return format && *format != TPhotoFormat::Jpeg && current.Parent &&
+         FindSidecars(*current.Parent, platform::NamePart(current.NameAsRead), sidecars).empty();
+}
+
+platform::Result<PlannedPhotoPatch> PlanPhotoPatch(const TCurrent& current,
+                                                   const platform::File& file) {
+  const auto format = FormatOf(current);
+  if (!format) return platform::FileError::PhotoNotWritable;
+  auto container = PlanContainer(*format, file, current);
+  if (!container.ok()) return container.error();
+  return std::move(container->patch);
+}
+
+platform::Status WritePlannedPatch(platform::File& file, const PlannedPhotoPatch& patch) {
+  const auto now = file.Size();
+  if (!now.ok()) return now.error();
+  if (*now != patch.size) return platform::FileError::ItemReplaced;
+  return WritePatchPlan(file, patch.spans, patch.size);
 }
 
 platform::Status WritePhotoDate(const TCurrent& current, platform::File& file,

@@ -1,8 +1,12 @@
 #pragma once
 // The photo date of a photo or video: read at the end of ReadInfo, written in the file procedure,
 // for every format of the extension table (photo/photo_format.h).
+#include <cstdint>
+#include <optional>
+
 #include "engine/current.h"
 #include "engine/xmp_sidecars.h"
+#include "photo/patch_plan.h"
 #include "platform/file.h"
 #include "platform/status.h"
 
@@ -21,5 +25,24 @@ void ReadPhotoDate(TCurrent& current);
 [[nodiscard]] platform::Status WritePhotoDate(const TCurrent& current, platform::File& file,
                                               SidecarLedger& sidecars,
                                               ItemRecorder* recorder = nullptr);
+
+// A photo's patch made ready from the file as it was then: the spans to overwrite in a file of
+// size bytes.
+struct PlannedPhotoPatch {
+  std::uint64_t size = 0;
+  TPatchPlan spans;
+};
+
+// Whether the photo date of current is written as a patch planned ahead of its write: a photo or
+// video that is no JPEG, with no sidecar the ledger has not seen. WritePhotoDate writes any other.
+[[nodiscard]] bool PlansPhotoPatch(const TCurrent& current, const SidecarLedger& sidecars);
+// The patch of the computed photo date into file (the item, open), planned from the file as it
+// is now; a failure is the item's, nothing written.
+[[nodiscard]] platform::Result<PlannedPhotoPatch> PlanPhotoPatch(const TCurrent& current,
+                                                                 const platform::File& file);
+// Writes patch into file (open for writing, told of no change: its record learnt of the patch
+// when it was planned) while the file is still the size it was planned for.
+[[nodiscard]] platform::Status WritePlannedPatch(platform::File& file,
+                                                 const PlannedPhotoPatch& patch);
 
 }  // namespace stampwise

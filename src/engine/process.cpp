@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/photo_write_ahead.h"
 #include "engine/read_threads.h"
 #include "engine/stamp_conversion.h"
 #include "engine/stamp_request.h"
@@ -52,6 +53,8 @@ void TProcess::Execute() {
   const bool always = context_.ReadAheadAlways || ReadAheadAlways();
   pool_.emplace(threads > 1 ? threads : 0, threads * kReadsAheadPerThread, always, run.Simulate);
   writes_.emplace(threads > 1 ? threads : 0, threads * kWritesAheadPerThread, always);
+  photo_writes_ahead_ =
+      !run.Simulate && writes_->HasThreads() && AsksPhotoDateChange(context_.Files);
   // Between a snapshot's read and its use fall the reads ahead of it and the files pending.
   written_.emplace(pool_->Window() + kPendingPerWrite * writes_->Window());
   snapshot_window_.emplace(*pool_);
@@ -65,14 +68,15 @@ void TProcess::Execute() {
     for (const std::u16string& item : context_.Items) {
       if (run.Canceled) break;
       if (platform::IsDriveRoot(item)) {
+        SettleAll();
         // A drive root has no entry of its own to read; it is walked but never processed
         // itself, so no other folder is ever taken for it.
         if (auto root = platform::Folder::Open(item); root.ok()) WalkContents(*root, item);
         continue;
       }
-      if (!context_.Current.ReadInfo(item)) continue;
+      if (!ReadSelected(item)) continue;
       if (context_.Current.IsFile) {
-        ProcessFile();
+        ProcessSelectedFile();
         continue;
       }
       // A selected folder link is walked like any folder: the user chose it.
@@ -82,6 +86,7 @@ void TProcess::Execute() {
       const std::u16string path = context_.Current.FullName;
       WalkFolder(platform::Folder::Open(path), parent, *self, path);
     }
+    SettleAll();
   } catch (...) {
     run.Processing = false;
     writes_.reset();
@@ -169,7 +174,7 @@ void TProcess::WalkFiles(const platform::Folder& folder, const std::u16string& p
     // Each snapshot is taken before the window handles its events, as the listing was once.
     while (!run.Canceled && snapshots.Next(current)) {
       context_.Observer.HandlePendingEvents();
-      if (run.Simulate || (pending_.empty() && !writes_->Issues())) {
+      if (run.Simulate || !WritesAhead()) {
         ProcessListedFile(folder);
         continue;
       }
@@ -211,31 +216,10 @@ void TProcess::ProcessListedFileAmidWrites(const platform::Folder& folder) {
   const FileStamps as_read = StampsOf(current);
   context_.Observer.HandlePendingEvents();
   if (!current.FilterInfo(context_.Files, context_.Folders)) {
-    if (pending_.empty()) {
-      ++run.FIExclude;
-      run.ONAddDT(as_read.created, as_read.modified, as_read.accessed);
-    } else {
-      PendingFile& file = pending_.emplace_back();
-      file.excluded = true;
-      file.as_read = as_read;
-    }
+    ExcludeAmidWrites(as_read, true);
     return;
   }
-  // The files before keep the run's log until their turns are over.
-  TLog log;
-  try {
-    Compute(log);
-  } catch (...) {
-    SettleAll();
-    context_.Log = std::move(log);
-    throw;
-  }
-  if (writes_->Issues() && WritesStampsOnly(current, context_.Files)) {
-    IssueStampsWrite(std::move(log), as_read);
-    return;
-  }
-  SettleAll();
-  context_.Log = std::move(log);
+  if (ComputeAmidWrites(as_read, true)) return;
   const std::u16string name_as_read = current.NameAsRead;
   const std::size_t sidecars_before = sidecars_.Written().size();
   const bool written = Conclude(run.FISuccess, run.FIFailed, WriteListedFile());
@@ -261,31 +245,132 @@ void TProcess::AfterFile(const platform::Folder& folder, const FileStamps& as_re
   context_.Run.ONAddDT(now.created, now.modified, now.accessed);
 }
 
-void TProcess::IssueStampsWrite(TLog log, const FileStamps& as_read) {
+bool TProcess::ReadSelected(const std::u16string& item) {
+  if (pending_.empty()) return context_.Current.ReadInfo(item);
+  TCurrent next;
+  bool read = next.ReadInfo(item);
+  const bool written_later = read && IsPending(next.Identity);
+  if (!read || !next.IsFile || written_later) SettleAll();
+  if (written_later) read = next.ReadInfo(item);
+  context_.Current = std::move(next);
+  return read;
+}
+
+void TProcess::ProcessSelectedFile() {
+  TCurrent& current = context_.Current;
+  TRun& run = context_.Run;
+  if (run.Simulate || !WritesAhead()) {
+    ProcessFile();
+    return;
+  }
+  SettleFinished();
+  const FileStamps as_read = StampsOf(current);
+  context_.Observer.HandlePendingEvents();
+  if (!current.FilterInfo(context_.Files, context_.Folders)) {
+    ExcludeAmidWrites(as_read, false);
+    return;
+  }
+  if (ComputeAmidWrites(as_read, false)) return;
+  (void)Conclude(run.FISuccess, run.FIFailed, Write());
+}
+
+void TProcess::ExcludeAmidWrites(const FileStamps& as_read, bool in_walk) {
+  PendingFile excluded;
+  excluded.excluded = true;
+  excluded.in_walk = in_walk;
+  excluded.as_read = as_read;
+  if (pending_.empty()) {
+    Settle(excluded);
+  } else {
+    pending_.push_back(std::move(excluded));
+  }
+}
+
+bool TProcess::ComputeAmidWrites(const FileStamps& as_read, bool in_walk) {
+  // The files before keep the run's log until their turns are over.
+  TLog log;
+  try {
+    Compute(log);
+  } catch (...) {
+    SettleAll();
+    context_.Log = std::move(log);
+    throw;
+  }
+  if (IssueWrite(log, as_read, in_walk)) return true;
+  SettleAll();
+  context_.Log = std::move(log);
+  return false;
+}
+
+bool TProcess::WritesAhead() const {
+  return !pending_.empty() || writes_->Issues() || photo_writes_ahead_;
+}
+
+bool TProcess::IssueWrite(TLog& log, const FileStamps& as_read, bool in_walk) {
+  const TCurrent& current = context_.Current;
+  if (writes_->Issues() && WritesStampsOnly(current, context_.Files)) {
+    IssueStampsWrite(std::move(log), as_read, in_walk);
+    return true;
+  }
+  if (!photo_writes_ahead_) return false;
+  auto photo = PhotoWriteAhead::Plan(current, context_.Files, sidecars_, context_.Recorder);
+  if (!photo) return false;
+  IssuePhotoWrite(std::move(log), as_read, std::move(*photo), in_walk);
+  return true;
+}
+
+PendingFile& TProcess::AddPending(TLog log, const FileStamps& as_read, bool in_walk) {
   const TCurrent& current = context_.Current;
   while (writes_->Full()) (void)SettleOldest(true);
   log.AddNewInfo(current, context_.Files, context_.Folders);
   PendingFile& file = pending_.emplace_back();
+  file.in_walk = in_walk;
   file.log = std::move(log);
   file.identity = current.Identity;
   file.as_read = as_read;
+  return file;
+}
+
+void TProcess::IssueStampsWrite(TLog log, const FileStamps& as_read, bool in_walk) {
+  const TCurrent& current = context_.Current;
+  PendingFile& file = AddPending(std::move(log), as_read, in_walk);
   // The record learns of the write now, in the run's order, before it is made.
   auto times = RecordStampsWrite(current, context_.Recorder);
   writes_->Issue([&file, folder = *current.Parent, entry = EntryAsRead(current),
-                  times = std::move(times), track = track_written_files_] {
+                  times = std::move(times), track = track_written_files_ && in_walk] {
     file.outcome = times.ok() ? folder.SetTimes(entry, times.value()) : times.status();
     if (!track) return;
     if (auto after = folder.Describe(entry.name); after.ok()) file.after = std::move(*after);
   });
 }
 
+void TProcess::IssuePhotoWrite(TLog log, const FileStamps& as_read, PhotoWriteAhead photo,
+                               bool in_walk) {
+  PendingFile& file = AddPending(std::move(log), as_read, in_walk);
+  file.photo.emplace(std::move(photo));
+  // Its flushes make it slow on any disk: it says nothing of how quick a stamp write is.
+  writes_->Issue(
+      [&file, track = track_written_files_ && in_walk] {
+        file.outcome = file.photo->Write();
+        if (!track) return;
+        const PhotoWriteAhead& written = *file.photo;
+        if (auto after = written.Folder().Describe(written.Entry().name); after.ok()) {
+          file.after = std::move(*after);
+        }
+      },
+      WritePool::Timing::Untimed);
+}
+
+bool TProcess::IsPending(const platform::FileIdentity& identity) const {
+  return std::any_of(pending_.begin(), pending_.end(), [&](const PendingFile& file) {
+    return !file.excluded && file.identity == identity;
+  });
+}
+
 bool TProcess::FreshAfterPendingWrites(const platform::Folder& folder,
                                        const std::u16string& prefix) {
   TCurrent& current = context_.Current;
-  const bool written_later = std::any_of(pending_.begin(), pending_.end(), [&](const auto& file) {
-    return !file.excluded && file.identity == current.Identity;
-  });
-  if (!written_later) return true;
+  if (!IsPending(current.Identity)) return true;
   SettleAll();
   const auto entry = folder.Describe(platform::NamePart(current.NameAsRead));
   if (!entry.ok() || (entry->attributes & platform::kAttrDirectory) != 0) return false;
@@ -323,7 +408,9 @@ void TProcess::Settle(PendingFile& file) {
   TRun& run = context_.Run;
   if (file.excluded) {
     ++run.FIExclude;
-    run.ONAddDT(file.as_read.created, file.as_read.modified, file.as_read.accessed);
+    if (file.in_walk) {
+      run.ONAddDT(file.as_read.created, file.as_read.modified, file.as_read.accessed);
+    }
     return;
   }
   TLog& log = context_.Log;
@@ -334,6 +421,7 @@ void TProcess::Settle(PendingFile& file) {
   // The current item is then a later file of the same folder: an observer that asks it for the
   // kind of item sees a file, as it would have.
   context_.Observer.Log_Messages(1);
+  if (!file.in_walk) return;
   written_->Note(file.identity);
   FileStamps now = file.as_read;
   if (track_written_files_) {

@@ -90,12 +90,30 @@ class TProcess {
   void ProcessListedFile(const platform::Folder& folder);
   // The same while writes may be out on the pool: a write of the stamps alone is issued there.
   void ProcessListedFileAmidWrites(const platform::Folder& folder);
+  // A file selected itself, read and taken in its turn, with writes out or not. A folder, or
+  // another name of a file whose write is out, is read once the writes out are done.
+  [[nodiscard]] bool ReadSelected(const std::u16string& item);
+  void ProcessSelectedFile();
   // What the folder's walk learns of a file after its turn.
   void AfterFile(const platform::Folder& folder, const FileStamps& as_read,
                  const std::u16string& name_as_read, bool written, std::size_t sidecars_before);
 
-  // Records the current file's write, in turn, and issues it.
-  void IssueStampsWrite(TLog log, const FileStamps& as_read);
+  // Counts the current file among the excluded in its turn, after the writes out.
+  void ExcludeAmidWrites(const FileStamps& as_read, bool in_walk);
+  // Computes the current file amid writes out, and issues its write when it may be (true); else
+  // every write out is settled and the run's log holds the file's.
+  [[nodiscard]] bool ComputeAmidWrites(const FileStamps& as_read, bool in_walk);
+  // Whether a file's turn may leave its write out on the pool.
+  [[nodiscard]] bool WritesAhead() const;
+  // Records the current file's write, in turn, and issues it, when it may be (a write of its
+  // stamps alone while those are slow, or a photo's patch); false: nothing was recorded or
+  // issued, and log is the caller's still.
+  [[nodiscard]] bool IssueWrite(TLog& log, const FileStamps& as_read, bool in_walk);
+  // The current file's turn, kept until its write is taken back (once the window has room).
+  PendingFile& AddPending(TLog log, const FileStamps& as_read, bool in_walk);
+  void IssueStampsWrite(TLog log, const FileStamps& as_read, bool in_walk);
+  void IssuePhotoWrite(TLog log, const FileStamps& as_read, PhotoWriteAhead photo, bool in_walk);
+  [[nodiscard]] bool IsPending(const platform::FileIdentity& identity) const;
   // Whether the current file is another name of one whose write is out; if so, it is read again
   // once that write is done (false: it is gone).
   [[nodiscard]] bool FreshAfterPendingWrites(const platform::Folder& folder,
@@ -112,6 +130,8 @@ class TProcess {
   SidecarLedger sidecars_;
   // Written files are looked up again only when a folder is redated from its files.
   bool track_written_files_ = false;
+  // A real run that writes photo dates, with threads to write them.
+  bool photo_writes_ahead_ = false;
   // Reads the snapshots of a folder's entries ahead of the one processed; for one run.
   std::optional<ReadAheadPool> pool_;
   std::optional<WrittenItems> written_;

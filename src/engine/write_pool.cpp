@@ -4,6 +4,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/journal_session.h"
+
 namespace stampwise {
 
 namespace {
@@ -51,14 +53,14 @@ void WritePool::Timed(const std::function<void()>& write) {
 
 void WritePool::WriteHere(const std::function<void()>& write) { Timed(write); }
 
-void WritePool::Issue(std::function<void()> write) {
+void WritePool::Issue(std::function<void()> write, Timing timing) {
   if (workers_.empty()) {
     workers_.reserve(threads_);
     for (std::size_t i = 0; i < threads_; ++i) workers_.emplace_back([this] { Work(); });
   }
   {
     const std::lock_guard lock(lock_);
-    jobs_.push_back({issued_, std::move(write)});
+    jobs_.push_back({issued_, std::move(write), timing});
   }
   ++issued_;
   work_.notify_one();
@@ -83,6 +85,8 @@ void WritePool::TakeOldest() {
 }
 
 void WritePool::Work() {
+  // Made with the first journalled write this thread makes, gone with the thread.
+  const platform::JournalSession journal;
   for (;;) {
     Job job;
     {
@@ -92,7 +96,11 @@ void WritePool::Work() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
     }
-    Timed(job.write);
+    if (job.timing == Timing::Timed) {
+      Timed(job.write);
+    } else {
+      job.write();
+    }
     {
       const std::lock_guard lock(lock_);
       done_[job.number % window_] = job.number + 1;

@@ -3,8 +3,9 @@
 // ones: through a share each write is a round trip or more, and several may be in flight at
 // once. The run takes the writes back in the order it issued them, so that it logs and counts
 // each item in its turn. At most Window() writes are issued and not yet taken.
-// It issues writes only while they are slow (a write of a local disk is quicker than handing it
-// to another thread), or always when told to.
+// It issues stamp writes only while they are slow (a write of a local disk is quicker than
+// handing it to another thread), or always when told to. Each thread keeps a journal of its own
+// for the journalled writes it makes (platform/journal_session.h).
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -34,13 +35,17 @@ class WritePool {
   WritePool& operator=(const WritePool&) = delete;
 
   [[nodiscard]] std::size_t Window() const { return window_; }
+  // Whether any write may be issued at all.
+  [[nodiscard]] bool HasThreads() const { return threads_ > 0; }
   // Whether the writes that may be issued should be, as slow as they now are.
   [[nodiscard]] bool Issues() const;
   // A write its caller makes itself, timed for Issues().
   void WriteHere(const std::function<void()>& write);
 
-  // Starts write on a thread; only while Issues() and not Full().
-  void Issue(std::function<void()> write);
+  // Starts write on a thread; only while HasThreads() and not Full(). A timed write counts
+  // towards Issues(): a stamp write, not one whose flushes make it slow anywhere.
+  enum class Timing : bool { Untimed, Timed };
+  void Issue(std::function<void()> write, Timing timing = Timing::Timed);
   [[nodiscard]] bool Full() const { return issued_ - taken_ == window_; }
   [[nodiscard]] bool Empty() const { return issued_ == taken_; }
   // Takes the oldest write issued and not yet taken when it has finished (false: it has not, or
@@ -53,6 +58,7 @@ class WritePool {
   struct Job {
     std::uint64_t number = 0;
     std::function<void()> write;
+    Timing timing = Timing::Timed;
   };
   void Work();
   void Timed(const std::function<void()>& write);

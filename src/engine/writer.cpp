@@ -1,10 +1,12 @@
 #include "engine/current.h"
 #include "engine/item_recorder.h"
 #include "engine/photo_date.h"
+#include "engine/photo_write_ahead.h"
 #include "engine/stamp_conversion.h"
 #include "engine/stamp_request.h"
 #include "engine/stamps_only_write.h"
 #include "engine/volume.h"
+#include "photo/plan_write.h"
 #include "platform/paths.h"
 #include "platform/time_zone.h"
 
@@ -210,6 +212,44 @@ platform::Result<platform::StampWrite> RecordStampsWrite(const TCurrent& item,
     return recorded.error();
   }
   return writer.Times();
+}
+
+std::optional<PhotoWriteAhead> PhotoWriteAhead::Plan(const TCurrent& item, const TFile& files,
+                                                     const SidecarLedger& sidecars,
+                                                     ItemRecorder* recorder) {
+  const bool keeps_bits = (item.Attributes & kSettableBits) == SettableBitsAsRead(item);
+  if (!item.IsFile || item.IsLink || item.ReadFailure || !item.Parent || !item.HasExif ||
+      !AsksPhotoDateChange(files) || files.NameList != 0 || !keeps_bits || item.readonly ||
+      ChangesCompression(item, files.Compress) || !PlansPhotoPatch(item, sidecars)) {
+    return std::nullopt;
+  }
+  const platform::DirectoryEntry entry = EntryAsRead(item);
+  auto file = item.Parent->OpenFile(entry, platform::FileAccess::ReadWrite);
+  // A file that cannot be opened, or whose bits a contents write moves, is the writer's.
+  if (!file.ok() || file->ContentsWriteMayChangeAttributes()) return std::nullopt;
+  auto patch = PlanPhotoPatch(item, *file);
+  PhotoWriteAhead write(*item.Parent, entry, std::move(*file));
+  ItemWriter writer(item, recorder);
+  write.recorded_ = writer.Record(true, false);
+  // Stamps it cannot take fail the item before anything is written, recorded or not.
+  if (write.recorded_.ok() && !writer.Times().ok()) write.recorded_ = writer.Times().error();
+  if (!write.recorded_.ok()) return write;
+  write.times_ = *writer.Times();
+  write.patch_ = std::move(patch);
+  if (recorder != nullptr && write.patch_.ok() && !write.patch_->spans.empty()) {
+    const platform::Status told = recorder->BeforeContentsChange(
+        write.file_, ChangeOf(write.patch_->spans, write.patch_->size));
+    if (!told.ok()) write.patch_ = told.error();
+  }
+  return write;
+}
+
+platform::Status PhotoWriteAhead::Write() {
+  if (!recorded_.ok()) return recorded_;
+  if (const Status stamped = folder_.SetTimes(entry_, times_); !stamped.ok()) return stamped;
+  if (!patch_.ok()) return patch_.error();
+  if (const Status written = WritePlannedPatch(file_, *patch_); !written.ok()) return written;
+  return file_.SetTimes(times_);
 }
 
 std::optional<platform::FileTime> LocalDTToUTC(TDateTime local) {

@@ -5,10 +5,14 @@
 #include <cstdint>
 
 #include "photo/patch_plan.h"
+#include "platform/contents_change.h"
 #include "platform/file.h"
 #include "platform/status.h"
 
 namespace stampwise {
+
+// The change plan makes of a file of length bytes; its spans point into plan.
+[[nodiscard]] platform::ContentsChange ChangeOf(const TPatchPlan& plan, std::uint64_t length);
 
 // file must be open for reading and writing, and be length bytes long (the caller has just
 // made sure); nothing is written for an empty plan.

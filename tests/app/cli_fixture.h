@@ -29,6 +29,14 @@ inline std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
+// text with every from replaced by to.
+inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
 // A .reg file as the store keeps it: UTF-16LE with a byte-order mark.
 inline void WriteStore(const std::filesystem::path& path, const std::string& body) {
   const std::string text = "Windows Registry Editor Version 5.00\r\n\r\n" + body;

@@ -2,7 +2,10 @@
 // ImageMagick, heif-enc, cwebp, ffmpeg and exiftool, and what the run wrote is read back by
 // exiftool and ffprobe, the image and media data unchanged; its undo puts back every byte.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,9 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,7 +24,9 @@
 #include "composer.h"
 #include "external_tools.h"
 #include "heif_composer.h"
+#include "immutable_file.h"
 #include "photo/exif_tag.h"
+#include "running_run.h"
 #include "wide_boxes.h"
 
 namespace stampwise {
@@ -29,6 +37,7 @@ using testing::Bytes;
 using testing::ExiftoolTimes;
 using testing::Outcome;
 using testing::ReadBytes;
+using testing::Replaced;
 using testing::RunTool;
 using testing::WriteBytes;
 
@@ -518,6 +527,197 @@ TEST_F(FormatsCliTest, ARunOverEveryFormatAndItsSidecarsIsUndoneByteForByte) {
   ASSERT_EQ(again.status, 0) << again.err;
   for (const std::string& name : names) {
     EXPECT_EQ(StateAfter(Tree() / name), written[name]) << name;
+  }
+}
+
+// The fixtures' dates lie in 2019 to 2021; their stamps of birth and their folders' are the time of
+// the test, which the reports show to the minute, and the two copies may be made either side of
+// a minute's turn.
+std::string WithoutTestTimes(const std::string& text) {
+  static const std::regex kTestTime(R"((?!2019-|2020-|2021-)\d{4}-\d\d-\d\d \d\d:\d\d(:\d\d)?)");
+  return std::regex_replace(text, kTestTime, "TEST TIME");
+}
+
+// The threads that made a call, as strace wrote them down.
+std::set<std::string> CallingThreads(const fs::path& trace, const std::string& call) {
+  std::set<std::string> threads;
+  std::istringstream lines(testing::Contents(trace));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(call + "(") != std::string::npos) threads.insert(line.substr(0, line.find(' ')));
+  }
+  return threads;
+}
+
+// Photos and videos of every kind, some selected one by one and some met in a walk, with a damaged
+// one (no date to write), one that refuses its writes, a JPEG and a photo with a sidecar among
+// them (those two are written by the run itself), written by one thread and by many: the same
+// run, to the byte. With many, the journalled patches are made, and flushed, by several threads
+// at once.
+TEST_F(FormatsCliTest, PhotosWrittenByManyThreadsAreTheSameRunAsByOne) {
+  std::vector<ToolFixture> fixtures(std::begin(kStills), std::end(kStills));
+  fixtures.insert(fixtures.end(), std::begin(kVideos), std::end(kVideos));
+  fixtures.push_back({"jpeg", "photo.jpg", kJpegWithDates + "mv source.jpg photo.jpg"});
+  constexpr int kCopies = 3;
+  const std::vector<std::string> copies = {"one", "many"};
+  for (const ToolFixture& fixture : fixtures) {
+    const fs::path made = Make(fixture);
+    for (const std::string& copy : copies) {
+      for (const char* part : {"sel", "walk"}) {
+        fs::create_directories(Tree() / copy / part);
+        for (int i = 0; i < kCopies; ++i) {
+          fs::copy_file(made, Tree() / copy / part /
+                                  (std::string(fixture.name) + "_" + std::to_string(i) +
+                                   made.extension().string()));
+        }
+        if (std::string(fixture.name) == "heic") {
+          Bytes damaged = ReadBytes(made);
+          damaged.resize(damaged.size() / 3);
+          WriteBytes(Tree() / copy / part / "broken.heic", damaged);
+        }
+      }
+    }
+  }
+  for (const std::string& copy : copies) {
+    RunTool("cd " + testing::Quoted(Tree() / copy / "walk") + " && " +
+            MakeSidecar("png_0.xmp", "2019:01:02 03:04:05"));
+  }
+  std::map<std::string, Bytes> before;
+  for (const auto& entry : fs::recursive_directory_iterator(Tree() / "one")) {
+    if (!entry.is_regular_file()) continue;
+    before[fs::relative(entry.path(), Tree() / "one").string()] = ReadBytes(entry.path());
+  }
+  for (const std::string& copy : copies) {
+    for (const auto& [name, bytes] : before) StampToTheNanosecond(Tree() / copy / name);
+  }
+  bool immutable = true;
+  for (const std::string& copy : copies) {
+    for (const char* part : {"sel", "walk"}) {
+      immutable = immutable && testing::SetImmutable(Tree() / copy / part / "png_1.png", true);
+    }
+  }
+
+  struct Written {
+    Outcome outcome;
+    std::vector<std::string> reports;
+    std::map<std::string, FileState> files;
+    std::set<std::string> flushing;
+  };
+  const auto write = [&](const std::string& copy, int threads) {
+    const fs::path reports = dir_ / ("reports-" + copy);
+    fs::create_directory(reports);
+    std::vector<std::string> arguments = {"-v", "--photo-date", kEntered, "--report",
+                                          reports.string()};
+    for (const auto& entry : fs::directory_iterator(Tree() / copy / "sel")) {
+      arguments.push_back(fs::relative(entry.path(), dir_.path()).string());
+    }
+    std::sort(arguments.begin() + 5, arguments.end());
+    arguments.push_back((fs::path("tree") / copy / "walk").string());
+    const fs::path trace = dir_ / ("trace-" + copy);
+    // strace starts env, which sets the fixture's variables and starts the run. LeakSanitizer
+    // cannot look for leaks under ptrace.
+    Written written;
+    written.outcome = Run(arguments, "STAMPWISE_THREADS=" + std::to_string(threads) +
+                                         " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f "
+                                         "-qq --seccomp-bpf -e trace=fdatasync -o " +
+                                         testing::Quoted(trace) + " env");
+    for (const char* part : {"sel", "walk"}) {
+      (void)testing::SetImmutable(Tree() / copy / part / "png_1.png", false);
+    }
+    const auto same = [&](const std::string& text) {
+      return WithoutTestTimes(Replaced(text, "tree/" + copy, "tree/COPY"));
+    };
+    written.outcome.out = same(written.outcome.out);
+    written.outcome.err = same(written.outcome.err);
+    for (const auto& entry : fs::directory_iterator(reports)) {
+      written.reports.push_back(entry.path().filename().string() + "\n" +
+                                same(testing::Contents(entry.path())));
+    }
+    std::sort(written.reports.begin(), written.reports.end());
+    for (const auto& [name, bytes] : before) {
+      written.files[name] = StateAfter(Tree() / copy / name);
+    }
+    written.flushing = CallingThreads(trace, "fdatasync");
+    return written;
+  };
+  const Written one = write("one", 1);
+  const Written many = write("many", 16);
+
+  EXPECT_EQ(one.outcome.status, immutable ? 1 : 0) << one.outcome.err;
+  EXPECT_EQ(many.outcome.status, one.outcome.status);
+  EXPECT_EQ(many.outcome.err, one.outcome.err);
+  EXPECT_EQ(Lines(many.outcome.out), Lines(one.outcome.out));
+  EXPECT_EQ(many.reports, one.reports);
+  EXPECT_FALSE(one.reports.empty());
+  for (const auto& [name, bytes] : before) {
+    EXPECT_EQ(many.files.at(name), one.files.at(name)) << name;
+    const bool unchanged =
+        name.ends_with("broken.heic") || (immutable && name.ends_with("png_1.png"));
+    EXPECT_EQ(one.files.at(name).bytes == bytes, unchanged) << name;
+  }
+  for (const char* part : {"sel", "walk"}) {
+    if (!immutable) break;
+    const std::string failure =
+        std::string("tree/COPY/") + part + "/png_1.png: Operation not permitted";
+    EXPECT_NE(one.outcome.err.find(failure), std::string::npos) << one.outcome.err;
+  }
+  EXPECT_EQ(one.flushing.size(), 1U);
+  EXPECT_GT(many.flushing.size(), 1U);
+}
+
+// Killed while photo writes are out on many threads, each with a journal of its own: the next
+// start puts back every file whose write was cut, and each file is then its old self or its new
+// one, the new one for every file the run logged; no journal is left.
+TEST_F(FormatsCliTest, ARunKilledWithPhotoWritesOutLeavesEachPhotoOldOrNew) {
+  constexpr int kPhotos = 600;
+  const fs::path heic = Make(kStills[5]);
+  ASSERT_EQ(heic.extension(), ".heic");
+  const fs::path png = Make(kStills[3]);
+  ASSERT_EQ(png.extension(), ".png");
+  std::map<std::string, Bytes> old_bytes;
+  std::map<std::string, Bytes> new_bytes;
+  for (const fs::path& made : {heic, png}) {
+    old_bytes[made.extension().string()] = ReadBytes(made);
+    ASSERT_EQ(SetPhotoDate({made.filename().string()}).status, 0);
+    new_bytes[made.extension().string()] = ReadBytes(made);
+    fs::remove(made);
+  }
+  std::vector<std::string> names;
+  fs::create_directory(Tree() / "photos");
+  for (int n = 0; n < kPhotos; ++n) {
+    const std::string extension = n % 2 == 0 ? ".heic" : ".png";
+    names.push_back("p" + std::to_string(1000 + n) + extension);
+    WriteBytes(Tree() / "photos" / names.back(), old_bytes.at(extension));
+  }
+
+  testing::RunningRun run(dir_.path(), store_, {"-v", "--photo-date", kEntered, "tree/photos"},
+                          {{"STAMPWISE_THREADS", "16"}});
+  ASSERT_TRUE(run.Started());
+  // Killed once the first photo's line shows: the run is under way, far from its end.
+  run.ReadUntil(
+      [](const std::string& out) { return out.find("tree/photos/p1") != std::string::npos; });
+  run.Signal(SIGKILL);
+  run.ReadAll();
+  ASSERT_TRUE(WIFSIGNALED(run.Wait())) << run.Out();
+  const std::string& out = run.Out();
+
+  const Outcome start = Run({"--help"});
+  EXPECT_EQ(start.status, 0) << start.err;
+  std::size_t written = 0;
+  for (const std::string& name : names) {
+    const std::string extension = fs::path(name).extension().string();
+    const Bytes bytes = ReadBytes(Tree() / "photos" / name);
+    const bool is_new = bytes == new_bytes.at(extension);
+    EXPECT_TRUE(is_new || bytes == old_bytes.at(extension)) << name;
+    // A logged line ends with the new photo date.
+    if (out.find("tree/photos/" + name + "  ") != std::string::npos) {
+      EXPECT_TRUE(is_new) << name;
+    }
+    written += is_new ? 1 : 0;
+  }
+  EXPECT_GT(written, 0U);
+  EXPECT_LT(written, names.size());
+  for (const auto& entry : fs::directory_iterator(dir_ / "state" / "stampwise")) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("journal-")) << entry.path();
   }
 }
 

@@ -1,9 +1,7 @@
 // stampwise-run with its snapshots read and its writes made by one thread and by many: the same
 // run, to the byte, and a cancel that leaves nothing written unlogged or unrecorded.
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +18,14 @@
 #include <vector>
 
 #include "cli_fixture.h"
+#include "immutable_file.h"
+#include "running_run.h"
 
 namespace stampwise::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::SetImmutable;
 
 constexpr int kFolders = 12;
 constexpr int kFilesPerFolder = 250;
@@ -46,18 +47,6 @@ void Stamp(const fs::path& path, std::int64_t seconds) {
   if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
     throw std::runtime_error("cannot stamp " + path.string());
   }
-}
-
-// Whether the file now refuses every write, even root's; false where the volume cannot say so.
-bool SetImmutable(const fs::path& path, bool immutable) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-  set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  ::close(fd);
-  return set;
 }
 
 fs::path ImmutablePic(const fs::path& tree, int n) {
@@ -115,13 +104,6 @@ std::vector<std::string> Listing(const fs::path& tree) {
   }
   std::sort(lines.begin(), lines.end());
   return lines;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
 }
 
 // The tree's stamps all lie in 2017; a folder's stamps as read are those its renames gave it,
@@ -265,43 +247,16 @@ TEST_F(ThreadsCliTest, ACancelLogsCountsAndRecordsEveryWriteIssued) {
   }
   const std::vector<std::string> before = Listing(Tree());
 
-  int output[2];
-  ASSERT_EQ(::pipe(output), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(output[1], STDOUT_FILENO);
-    ::close(output[0]);
-    ::close(output[1]);
-    if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
-    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("STAMPWISE_REGISTRY", store_.c_str(), 1);
-    ::setenv("STAMPWISE_THREADS", "16", 1);
-    ::setenv("STAMPWISE_READ_AHEAD", "always", 1);
-    ::setenv("TZ", "UTC", 1);
-    ::setenv("LC_ALL", "C", 1);
-    ::execl(STAMPWISE_RUN_BINARY, STAMPWISE_RUN_BINARY, "-v", "--modified", "+1h", "tree",
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(output[1]);
+  testing::RunningRun run(dir_.path(), store_, {"-v", "--modified", "+1h", "tree"},
+                          {{"STAMPWISE_THREADS", "16"}, {"STAMPWISE_READ_AHEAD", "always"}});
+  ASSERT_TRUE(run.Started());
   // A few dozen lines; the pipe holds far fewer than all of them, so the run is still going.
   constexpr std::size_t kSeen = 4096;
-  std::string out;
-  std::array<char, 1024> chunk{};
-  const auto read_some = [&](std::size_t enough) {
-    for (ssize_t got;
-         out.size() < enough && (got = ::read(output[0], chunk.data(), chunk.size())) > 0;) {
-      out.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-  };
-  read_some(kSeen);
-  ::kill(child, SIGINT);
-  read_some(std::string::npos);
-  ::close(output[0]);
-  int ended = 0;
-  ::waitpid(child, &ended, 0);
+  run.ReadUntil([](const std::string& out) { return out.size() >= kSeen; });
+  run.Signal(SIGINT);
+  run.ReadAll();
+  const int ended = run.Wait();
+  const std::string& out = run.Out();
   ASSERT_TRUE(WIFEXITED(ended)) << out;
   EXPECT_NE(out.find("( Aborted by user )"), std::string::npos) << out;
 

@@ -21,6 +21,7 @@
 
 #include "cli_fixture.h"
 #include "jpeg_tools.h"
+#include "running_run.h"
 
 namespace stampwise {
 namespace {
@@ -363,36 +364,15 @@ TEST_F(UndoCliTest, AKilledRunIsPutBackAsFarAsItGot) {
   }
   const auto before = StatesBefore(names);
 
-  int output[2];
-  ASSERT_EQ(::pipe(output), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::dup2(output[1], STDOUT_FILENO);
-    ::close(output[0]);
-    ::chdir(dir_.path().c_str());
-    ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    ::setenv("STAMPWISE_REGISTRY", store_.c_str(), 1);
-    ::execl(STAMPWISE_RUN_BINARY, STAMPWISE_RUN_BINARY, "-v", "--modified", "2021-07-04 09:15:00",
-            "--case", "upper", "tree", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(output[1]);
+  testing::RunningRun run(dir_.path(), store_,
+                          {"-v", "--modified", "2021-07-04 09:15:00", "--case", "upper", "tree"});
+  ASSERT_TRUE(run.Started());
   // Lines of a few dozen items: those are written and recorded; the pipe holds far fewer than
   // all of them, so the run is still going.
   constexpr std::size_t kSeen = 4096;
-  std::string seen;
-  std::array<char, 1024> chunk{};
-  for (ssize_t got;
-       seen.size() < kSeen && (got = ::read(output[0], chunk.data(), chunk.size())) > 0;) {
-    seen.append(chunk.data(), static_cast<std::size_t>(got));
-  }
-  ::kill(child, SIGKILL);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(output[0]);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  run.ReadUntil([](const std::string& out) { return out.size() >= kSeen; });
+  run.Signal(SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(run.Wait()));
 
   const Outcome listed = Run({"--list-runs"});
   EXPECT_NE(listed.out.find("(cut short)"), std::string::npos) << listed.out;
