@@ -203,7 +203,7 @@ void ReadPhotoDate(TCurrent& current) {
   }
 }
 
-bool PlansPhotoPatch(const TCurrent& current, const SidecarLedger& sidecars) {
+bool PlansPhotoPatch(const TCurrent& current, SidecarLedger& sidecars) {
   const auto format = FormatOf(current);
   return format && *format != TPhotoFormat::Jpeg && current.Parent &&
          FindSidecars(*current.Parent, platform::NamePart(current.NameAsRead), sidecars).empty();

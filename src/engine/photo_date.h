@@ -35,7 +35,7 @@ struct PlannedPhotoPatch {
 
 // Whether the photo date of current is written as a patch planned ahead of its write: a photo or
 // video that is no JPEG, with no sidecar the ledger has not seen. WritePhotoDate writes any other.
-[[nodiscard]] bool PlansPhotoPatch(const TCurrent& current, const SidecarLedger& sidecars);
+[[nodiscard]] bool PlansPhotoPatch(const TCurrent& current, SidecarLedger& sidecars);
 // The patch of the computed photo date into file (the item, open), planned from the file as it
 // is now; a failure is the item's, nothing written.
 [[nodiscard]] platform::Result<PlannedPhotoPatch> PlanPhotoPatch(const TCurrent& current,

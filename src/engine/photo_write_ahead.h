@@ -22,7 +22,7 @@ class PhotoWriteAhead {
   // The write of item as computed, its record made; nullopt when it is not such a write, and
   // nothing of it was recorded.
   [[nodiscard]] static std::optional<PhotoWriteAhead> Plan(const TCurrent& item, const TFile& files,
-                                                           const SidecarLedger& sidecars,
+                                                           SidecarLedger& sidecars,
                                                            ItemRecorder* recorder);
 
   // In the writer's order: the stamps, the patch, the stamps again (the patch moved the

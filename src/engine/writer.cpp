@@ -215,7 +215,7 @@ platform::Result<platform::StampWrite> RecordStampsWrite(const TCurrent& item,
 }
 
 std::optional<PhotoWriteAhead> PhotoWriteAhead::Plan(const TCurrent& item, const TFile& files,
-                                                     const SidecarLedger& sidecars,
+                                                     SidecarLedger& sidecars,
                                                      ItemRecorder* recorder) {
   const bool keeps_bits = (item.Attributes & kSettableBits) == SettableBitsAsRead(item);
   if (!item.IsFile || item.IsLink || item.ReadFailure || !item.Parent || !item.HasExif ||

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "engine/item_recorder.h"
@@ -17,6 +18,16 @@ namespace {
 // Spellings of the sidecar's extension as writers leave it: Adobe's tools and darktable lower
 // case, some cameras upper case.
 constexpr std::array<std::u16string_view, 2> kSidecarExtensions = {u".xmp", u".XMP"};
+
+// File times are stamped from a clock that moves in steps of a few milliseconds at most.
+constexpr platform::FileTime kSettledTicks = 1'000'000;  // 100 ms
+constexpr platform::FileTime kUnixEpochTicks = 116'444'736'000'000'000;
+
+platform::FileTime NowAsFileTime() {
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::system_clock::now().time_since_epoch());
+  return static_cast<platform::FileTime>(since_epoch.count() / 100) + kUnixEpochTicks;
+}
 
 // NAME.EXT.xmp first (darktable, digiKam), then NAME.xmp (Adobe's tools, Capture One).
 std::vector<std::u16string> SidecarNames(std::u16string_view photo_name) {
@@ -57,10 +68,38 @@ void SidecarLedger::Add(const platform::FileIdentity& sidecar) {
   if (!Contains(sidecar)) written_.push_back(sidecar);
 }
 
+bool SidecarLedger::HoldsNoSidecar(const platform::Folder& folder) {
+  // Taken before the listing: a change while it is read shows at the next photo.
+  const auto stamp = folder.CurrentContentsStamp();
+  if (!stamp.ok()) return false;
+  const platform::FileIdentity identity = folder.Identity();
+  const auto known = std::find_if(listed_.begin(), listed_.end(), [&](const ListedFolder& listed) {
+    return listed.identity == identity;
+  });
+  if (known != listed_.end()) {
+    if (known->stamp != *stamp) known->changed = true;
+    return !known->changed && known->holds_none;
+  }
+  // A stamp the system's clock has not left behind may be given again to a change that comes
+  // now: such a folder is looked up name by name.
+  if (NowAsFileTime() < stamp->modified + kSettledTicks) {
+    listed_.push_back({identity, *stamp, false, true});
+    return false;
+  }
+  const auto listing = folder.ListNames();
+  if (!listing.ok()) return false;
+  const bool holds_none =
+      std::none_of(listing->names.begin(), listing->names.end(),
+                   [](const platform::ListedName& name) { return IsXmpSidecarName(name.name); });
+  listed_.push_back({identity, *stamp, holds_none, false});
+  return holds_none;
+}
+
 std::vector<platform::DirectoryEntry> FindSidecars(const platform::Folder& folder,
                                                    std::u16string_view photo_name,
-                                                   const SidecarLedger& ledger) {
+                                                   SidecarLedger& ledger) {
   std::vector<platform::DirectoryEntry> found;
+  if (ledger.HoldsNoSidecar(folder)) return found;
   for (const std::u16string& name : SidecarNames(photo_name)) {
     const auto entry = folder.Describe(name);
     // A link is never followed, and never a sidecar of its own: it carries no packet.

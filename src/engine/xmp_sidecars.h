@@ -19,7 +19,7 @@ class ItemRecorder;
 // True for a name that ends in .xmp, in any case.
 [[nodiscard]] bool IsXmpSidecarName(std::u16string_view name);
 
-// The sidecars a run has written.
+// The sidecars a run has written, and the folders it found holding none.
 class SidecarLedger {
  public:
   [[nodiscard]] bool Contains(const platform::FileIdentity& sidecar) const;
@@ -27,15 +27,28 @@ class SidecarLedger {
   // In the order they were written.
   [[nodiscard]] const std::vector<platform::FileIdentity>& Written() const { return written_; }
 
+  // Whether folder holds no file named as a sidecar is, as its listing says while the folder
+  // stays as it was listed: a folder of many photos is listed once instead of looked up four
+  // times a photo. One that changed since is not listed again (a run renaming its photos
+  // changes it every time), and is looked up name by name.
+  [[nodiscard]] bool HoldsNoSidecar(const platform::Folder& folder);
+
  private:
+  struct ListedFolder {
+    platform::FileIdentity identity;
+    platform::Folder::ContentsStamp stamp;
+    bool holds_none = false;
+    bool changed = false;
+  };
   std::vector<platform::FileIdentity> written_;
+  std::vector<ListedFolder> listed_;
 };
 
 // The regular files beside the photo named photo_name that are its sidecars, each once, and none
 // the ledger holds.
 [[nodiscard]] std::vector<platform::DirectoryEntry> FindSidecars(const platform::Folder& folder,
                                                                  std::u16string_view photo_name,
-                                                                 const SidecarLedger& ledger);
+                                                                 SidecarLedger& ledger);
 
 // Sidecars opened and read, their new contents made: nothing is written until Write.
 class SidecarWrites {

@@ -30,6 +30,14 @@ class Folder {
   // The path the folder was reached by, with a trailing delimiter: for display and the log.
   [[nodiscard]] const std::u16string& Path() const;
   [[nodiscard]] FileIdentity Identity() const;
+  // The folder's own modified stamp as it is now, to the system's precision: an entry added,
+  // removed or renamed in it moves it.
+  struct ContentsStamp {
+    FileTime modified = 0;
+    std::uint8_t modified_rest_ns = 0;
+    bool operator==(const ContentsStamp&) const = default;
+  };
+  [[nodiscard]] Result<ContentsStamp> CurrentContentsStamp() const;
 
   // Every entry but "." and "..", described without following links; visit returns false to
   // stop. An entry that vanishes while the folder is read is left out; one that cannot be

@@ -549,14 +549,20 @@ std::set<std::string> CallingThreads(const fs::path& trace, const std::string& c
 }
 
 // Photos and videos of every kind, some selected one by one and some met in a walk, with a damaged
-// one (no date to write), one that refuses its writes, a JPEG and a photo with a sidecar among
-// them (those two are written by the run itself), written by one thread and by many: the same
-// run, to the byte. With many, the journalled patches are made, and flushed, by several threads
-// at once.
+// one (no date to write), one that refuses its writes, JPEGs (one whose packet grows) and a photo
+// with a sidecar among them (those are written by the run itself), written by one thread and by
+// many: the same run, to the byte. With many, the journalled patches are made, and flushed, by
+// several threads at once.
 TEST_F(FormatsCliTest, PhotosWrittenByManyThreadsAreTheSameRunAsByOne) {
   std::vector<ToolFixture> fixtures(std::begin(kStills), std::end(kStills));
   fixtures.insert(fixtures.end(), std::begin(kVideos), std::end(kVideos));
   fixtures.push_back({"jpeg", "photo.jpg", kJpegWithDates + "mv source.jpg photo.jpg"});
+  fixtures.push_back({"tight", "tight.jpg",
+                      kJpegWithDates +
+                          "exiftool -q -q -overwrite_original "
+                          "-api Compact=NoPadding,NoIndent,NoNewline,Shorthand "
+                          "-XMP-exif:DateTimeOriginal='2019:01:02 03:04:05' source.jpg && "
+                          "mv source.jpg tight.jpg"});
   constexpr int kCopies = 3;
   const std::vector<std::string> copies = {"one", "many"};
   for (const ToolFixture& fixture : fixtures) {

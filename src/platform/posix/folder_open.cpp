@@ -142,6 +142,12 @@ const std::u16string& Folder::Path() const { return state_->path; }
 
 FileIdentity Folder::Identity() const { return state_->identity; }
 
+Result<Folder::ContentsStamp> Folder::CurrentContentsStamp() const {
+  const auto status = posix::StatOpenFile(state_->fd.get());
+  if (!status) return LastError();
+  return ContentsStamp{status->modified, status->modified_rest_ns};
+}
+
 Result<FolderListing> Folder::ListNames() const {
   const int fd = state_->fd.get();
   const auto names = ReadNames(fd);

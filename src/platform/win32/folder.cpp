@@ -196,6 +196,12 @@ const std::u16string& Folder::Path() const { return state_->path; }
 
 FileIdentity Folder::Identity() const { return state_->identity; }
 
+Result<Folder::ContentsStamp> Folder::CurrentContentsStamp() const {
+  const auto info = InformationOf(state_->handle.get());
+  if (!info.ok()) return info.error();
+  return ContentsStamp{win32::ToFileTime(info->ftLastWriteTime), 0};
+}
+
 Status Folder::List(const std::function<bool(const DirectoryEntry&)>& visit) const {
   std::vector<DirectoryEntry> entries;
   std::vector<std::uint64_t> buffer(kListingBuffer / sizeof(std::uint64_t));
