@@ -20,6 +20,7 @@ struct FileStamps {
 struct PendingFile {
   bool excluded = false;  // counted among the excluded, and nothing more
   bool in_walk = true;    // a file of a walked folder, not one selected itself
+  bool issued = false;    // its write is out on the pool, to be taken back; else it is made
   TLog log;               // all but the outcome
   platform::FileIdentity identity;
   FileStamps as_read;

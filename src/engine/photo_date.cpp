@@ -163,7 +163,7 @@ platform::Result<ContainerPlan> PlanContainer(TPhotoFormat format, const platfor
       container.mirrored = PresentDates(dates.Get().Exif);
     }
     if (!plan->Ok()) return ReasonOf(plan->Failure(), source).error();
-    container.patch = {source.Size(), plan->Get()};
+    container.patch = {source.Size(), plan->Get(), source.Size()};
     return container;
   } catch (const std::exception& failure) {
     return ReasonOf(failure).error();
@@ -204,24 +204,43 @@ void ReadPhotoDate(TCurrent& current) {
 }
 
 bool PlansPhotoPatch(const TCurrent& current, SidecarLedger& sidecars) {
-  const auto format = FormatOf(current);
-  return format && *format != TPhotoFormat::Jpeg && current.Parent &&
+  return FormatOf(current) && current.Parent &&
          FindSidecars(*current.Parent, platform::NamePart(current.NameAsRead), sidecars).empty();
 }
 
-platform::Result<PlannedPhotoPatch> PlanPhotoPatch(const TCurrent& current,
-                                                   const platform::File& file) {
+std::optional<platform::Result<PlannedPhotoPatch>> PlanPhotoPatch(const TCurrent& current,
+                                                                  platform::File& file) {
   const auto format = FormatOf(current);
-  if (!format) return platform::FileError::PhotoNotWritable;
+  if (!format) return std::nullopt;
+  if (*format == TPhotoFormat::Jpeg) {
+    try {
+      TExifDataPatcher patcher(file);
+      AssignPresentDates(patcher, TDateTimeTagValue(current.Photo));
+      auto update = patcher.PlanUpdate();
+      const auto size = file.SizeAsOpened();
+      if (!size.ok()) return std::nullopt;
+      PlannedPhotoPatch patch{*size, {}, *size};
+      if (update) {
+        patch.spans.push_back({update->offset, std::move(update->bytes)});
+        patch.new_length = update->new_length.value_or(*size);
+      }
+      return platform::Result<PlannedPhotoPatch>(std::move(patch));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
   auto container = PlanContainer(*format, file, current);
-  if (!container.ok()) return container.error();
-  return std::move(container->patch);
+  if (!container.ok()) return platform::Result<PlannedPhotoPatch>(container.error());
+  return platform::Result<PlannedPhotoPatch>(std::move(container->patch));
 }
 
 platform::Status WritePlannedPatch(platform::File& file, const PlannedPhotoPatch& patch) {
   const auto now = file.Size();
   if (!now.ok()) return now.error();
   if (*now != patch.size) return platform::FileError::ItemReplaced;
+  if (patch.new_length != patch.size) {
+    return file.WriteJournalled(ChangeOf(patch.spans, patch.new_length));
+  }
   return WritePatchPlan(file, patch.spans, patch.size);
 }
 

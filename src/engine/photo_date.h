@@ -26,20 +26,23 @@ void ReadPhotoDate(TCurrent& current);
                                               SidecarLedger& sidecars,
                                               ItemRecorder* recorder = nullptr);
 
-// A photo's patch made ready from the file as it was then: the spans to overwrite in a file of
-// size bytes.
+// A photo's patch made ready from the file as it was then: the spans to write in a file of size
+// bytes, which it leaves new_length long (a JPEG whose packet grows is rewritten from its first
+// changed byte to its end).
 struct PlannedPhotoPatch {
   std::uint64_t size = 0;
   TPatchPlan spans;
+  std::uint64_t new_length = 0;
 };
 
-// Whether the photo date of current is written as a patch planned ahead of its write: a photo or
-// video that is no JPEG, with no sidecar the ledger has not seen. WritePhotoDate writes any other.
+// Whether the photo date of current may be written as a patch planned ahead of its write: a
+// photo or video with no sidecar the ledger has not seen. WritePhotoDate writes any other.
 [[nodiscard]] bool PlansPhotoPatch(const TCurrent& current, SidecarLedger& sidecars);
 // The patch of the computed photo date into file (the item, open), planned from the file as it
-// is now; a failure is the item's, nothing written.
-[[nodiscard]] platform::Result<PlannedPhotoPatch> PlanPhotoPatch(const TCurrent& current,
-                                                                 const platform::File& file);
+// is now; a failure is the item's, nothing written. nullopt: a JPEG the patcher cannot take
+// (its blocks are damaged), which WritePhotoDate rewrites.
+[[nodiscard]] std::optional<platform::Result<PlannedPhotoPatch>> PlanPhotoPatch(
+    const TCurrent& current, platform::File& file);
 // Writes patch into file (open for writing, told of no change: its record learnt of the patch
 // when it was planned) while the file is still the size it was planned for.
 [[nodiscard]] platform::Status WritePlannedPatch(platform::File& file,

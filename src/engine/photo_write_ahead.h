@@ -1,9 +1,10 @@
 #pragma once
-// A file's write that is its photo date and its stamps alone: a photo or video that is no JPEG,
-// with no sidecar to mirror into, and no rename, compression or attribute bits to write. Its
-// record and its patch are made in the run's order; the write itself, a journalled patch whose
-// flushes are most of its time, may be made on another thread while the run goes on, where
-// several such writes' flushes are served at once.
+// A file's write that is its photo date and its stamps alone: a photo or video with no sidecar
+// to mirror into, whose date the patcher can take (a JPEG's in place, or rewritten from its
+// packet on), and no rename, compression or attribute bits to write. Its record and its patch
+// are made in the run's order; the write itself, a journalled patch whose flushes are most of
+// its time, may be made on another thread while the run goes on, where several such writes'
+// flushes are served at once.
 #include <optional>
 
 #include "engine/current.h"
@@ -28,6 +29,10 @@ class PhotoWriteAhead {
   // In the writer's order: the stamps, the patch, the stamps again (the patch moved the
   // modified one). The first failure is the item's, a failure met in planning after the stamps.
   [[nodiscard]] platform::Status Write();
+
+  // Whether its patch goes through the journal (in several places, or grown), whose flushes
+  // make it slow; else it is one write over bytes of equal length.
+  [[nodiscard]] bool Flushes() const;
 
   [[nodiscard]] const platform::Folder& Folder() const { return folder_; }
   [[nodiscard]] const platform::DirectoryEntry& Entry() const { return entry_; }

@@ -336,6 +336,7 @@ void TProcess::IssueStampsWrite(TLog log, const FileStamps& as_read, bool in_wal
   PendingFile& file = AddPending(std::move(log), as_read, in_walk);
   // The record learns of the write now, in the run's order, before it is made.
   auto times = RecordStampsWrite(current, context_.Recorder);
+  file.issued = true;
   writes_->Issue([&file, folder = *current.Parent, entry = EntryAsRead(current),
                   times = std::move(times), track = track_written_files_ && in_walk] {
     file.outcome = times.ok() ? folder.SetTimes(entry, times.value()) : times.status();
@@ -348,17 +349,23 @@ void TProcess::IssuePhotoWrite(TLog log, const FileStamps& as_read, PhotoWriteAh
                                bool in_walk) {
   PendingFile& file = AddPending(std::move(log), as_read, in_walk);
   file.photo.emplace(std::move(photo));
+  const auto write = [&file, track = track_written_files_ && in_walk] {
+    file.outcome = file.photo->Write();
+    if (!track) return;
+    const PhotoWriteAhead& written = *file.photo;
+    if (auto after = written.Folder().Describe(written.Entry().name); after.ok()) {
+      file.after = std::move(*after);
+    }
+  };
+  // A patch in one write, unflushed, is quicker made here than handed over; it touches this
+  // item alone, so the writes out before it may still be going.
+  if (!file.photo->Flushes()) {
+    write();
+    return;
+  }
+  file.issued = true;
   // Its flushes make it slow on any disk: it says nothing of how quick a stamp write is.
-  writes_->Issue(
-      [&file, track = track_written_files_ && in_walk] {
-        file.outcome = file.photo->Write();
-        if (!track) return;
-        const PhotoWriteAhead& written = *file.photo;
-        if (auto after = written.Folder().Describe(written.Entry().name); after.ok()) {
-          file.after = std::move(*after);
-        }
-      },
-      WritePool::Timing::Untimed);
+  writes_->Issue(write, WritePool::Timing::Untimed);
 }
 
 bool TProcess::IsPending(const platform::FileIdentity& identity) const {
@@ -380,7 +387,7 @@ bool TProcess::FreshAfterPendingWrites(const platform::Folder& folder,
 }
 
 bool TProcess::SettleOldest(bool wait) {
-  if (!pending_.front().excluded) {
+  if (pending_.front().issued) {
     if (wait) {
       writes_->TakeOldest();
     } else if (!writes_->TakeFinished()) {

@@ -228,6 +228,7 @@ std::optional<PhotoWriteAhead> PhotoWriteAhead::Plan(const TCurrent& item, const
   // A file that cannot be opened, or whose bits a contents write moves, is the writer's.
   if (!file.ok() || file->ContentsWriteMayChangeAttributes()) return std::nullopt;
   auto patch = PlanPhotoPatch(item, *file);
+  if (!patch) return std::nullopt;
   PhotoWriteAhead write(*item.Parent, entry, std::move(*file));
   ItemWriter writer(item, recorder);
   write.recorded_ = writer.Record(true, false);
@@ -235,13 +236,18 @@ std::optional<PhotoWriteAhead> PhotoWriteAhead::Plan(const TCurrent& item, const
   if (write.recorded_.ok() && !writer.Times().ok()) write.recorded_ = writer.Times().error();
   if (!write.recorded_.ok()) return write;
   write.times_ = *writer.Times();
-  write.patch_ = std::move(patch);
+  write.patch_ = std::move(*patch);
   if (recorder != nullptr && write.patch_.ok() && !write.patch_->spans.empty()) {
     const platform::Status told = recorder->BeforeContentsChange(
-        write.file_, ChangeOf(write.patch_->spans, write.patch_->size));
+        write.file_, ChangeOf(write.patch_->spans, write.patch_->new_length));
     if (!told.ok()) write.patch_ = told.error();
   }
   return write;
+}
+
+bool PhotoWriteAhead::Flushes() const {
+  return recorded_.ok() && patch_.ok() &&
+         (patch_->spans.size() > 1 || patch_->new_length != patch_->size);
 }
 
 platform::Status PhotoWriteAhead::Write() {

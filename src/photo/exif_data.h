@@ -141,6 +141,14 @@ class TExifData final : public TCustomExifData {
 // The file's contents with the patch applied, and the span of bytes it changed.
 class PatchImage;
 
+// What TExifDataPatcher::UpdateFile would write: new bytes from offset, to the end of the file
+// when it grows to new_length (the packet grew, and what follows it moves).
+struct TPlannedUpdate {
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+  std::optional<std::uint64_t> new_length;
+};
+
 class TExifDataPatcher final : public TCustomExifData {
  public:
   // Raises when the file cannot be read or is not a JPEG file.
@@ -153,6 +161,9 @@ class TExifDataPatcher final : public TCustomExifData {
   void OpenFile(platform::File& file);
   void CloseFile(bool save_changes);
   void UpdateFile();
+  // The write UpdateFile would make, planned and not made; nullopt when it would write nothing.
+  // Raises as UpdateFile does.
+  [[nodiscard]] std::optional<TPlannedUpdate> PlanUpdate();
   [[nodiscard]] const std::u16string& FileName() const { return file_name_; }
   [[nodiscard]] TEndianness OriginalEndianness() const { return original_endianness_; }
 
@@ -163,6 +174,7 @@ class TExifDataPatcher final : public TCustomExifData {
  private:
   // Closes the file without saving.
   void Forget() noexcept;
+  void PatchSections(PatchImage& image);
   // Writes a changed packet over its segment; true when a larger one needs the whole file
   // rebuilt, which it then puts into rebuilt.
   bool PatchXmpSegment(PatchImage& image, std::vector<std::uint8_t>& rebuilt);

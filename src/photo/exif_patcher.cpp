@@ -153,17 +153,40 @@ void TExifDataPatcher::Forget() noexcept {
   Clear();
 }
 
+void TExifDataPatcher::PatchSections(PatchImage& image) {
+  for (const TExifSectionKind kind : kPatchOrder) {
+    if (kind == esMakerNote && !MakerNoteLoaded()) continue;
+    const TExifSection& section = Section(kind);
+    if (section.Modified()) WriteSectionTo(section, OffsetBase(), Endianness(), image);
+  }
+}
+
+std::optional<TPlannedUpdate> TExifDataPatcher::PlanUpdate() {
+  if (file_name_.empty() || !Modified()) return std::nullopt;
+  if (!chain_.complete) throw EInvalidJPEGHeader(kMsgJpegImageDataMissing);
+  // Written into the copy, which the image puts back as it goes: the patcher stays as loaded.
+  PatchImage image(contents_);
+  PatchSections(image);
+  std::vector<std::uint8_t> rebuilt;
+  if (PatchXmpSegment(image, rebuilt)) {
+    const std::uint64_t first = image.Touched()
+                                    ? std::min<std::uint64_t>(image.First(), XMPSegmentPosition())
+                                    : XMPSegmentPosition();
+    return TPlannedUpdate{first,
+                          {rebuilt.begin() + static_cast<std::ptrdiff_t>(first), rebuilt.end()},
+                          rebuilt.size()};
+  }
+  if (!image.Touched()) return std::nullopt;
+  return TPlannedUpdate{image.First(), image.TouchedBytes(), std::nullopt};
+}
+
 void TExifDataPatcher::UpdateFile() {
   if (file_name_.empty() || !Modified()) return;
   // A file cut short or broken before its image data is left as it is.
   if (!chain_.complete) throw EInvalidJPEGHeader(kMsgJpegImageDataMissing);
   const platform::FileTime noted = PreserveFileDate ? FileDateTime() : 0;
   PatchImage image(contents_);
-  for (const TExifSectionKind kind : kPatchOrder) {
-    if (kind == esMakerNote && !MakerNoteLoaded()) continue;
-    const TExifSection& section = Section(kind);
-    if (section.Modified()) WriteSectionTo(section, OffsetBase(), Endianness(), image);
-  }
+  PatchSections(image);
   std::vector<std::uint8_t> rebuilt;
   const bool grown = PatchXmpSegment(image, rebuilt);
   // In place, a patch is one write from its first to its last changed byte, so that a kill

@@ -126,6 +126,13 @@ const ToolFixture kVideos[] = {
     {"3gp", "video.3gp", kVideoSource + std::string(kVideoCreated) + "-f 3gp video.3gp"},
 };
 
+// A JPEG whose XMP packet has no room: the new date grows it, and the file is rewritten from it.
+const ToolFixture kTightJpeg = {
+    "tight", "tight.jpg",
+    kJpegWithDates +
+        "exiftool -q -q -overwrite_original -api Compact=NoPadding,NoIndent,NoNewline,Shorthand "
+        "-XMP-exif:DateTimeOriginal='2019:01:02 03:04:05' source.jpg && mv source.jpg tight.jpg"};
+
 class FormatsCliTest : public testing::CliTest {
  protected:
   void SetUp() override {
@@ -549,20 +556,16 @@ std::set<std::string> CallingThreads(const fs::path& trace, const std::string& c
 }
 
 // Photos and videos of every kind, some selected one by one and some met in a walk, with a damaged
-// one (no date to write), one that refuses its writes, JPEGs (one whose packet grows) and a photo
-// with a sidecar among them (those are written by the run itself), written by one thread and by
-// many: the same run, to the byte. With many, the journalled patches are made, and flushed, by
-// several threads at once.
+// one (no date to write), one that refuses its writes, a JPEG patched in one write (made by the
+// run's thread amid the pool's writes), one whose packet grows (rewritten on the pool) and a
+// photo with a sidecar (written by the run itself), written by one thread and by many: the same
+// run, to the byte. With many, the journalled patches are made, and flushed, by several threads
+// at once.
 TEST_F(FormatsCliTest, PhotosWrittenByManyThreadsAreTheSameRunAsByOne) {
   std::vector<ToolFixture> fixtures(std::begin(kStills), std::end(kStills));
   fixtures.insert(fixtures.end(), std::begin(kVideos), std::end(kVideos));
   fixtures.push_back({"jpeg", "photo.jpg", kJpegWithDates + "mv source.jpg photo.jpg"});
-  fixtures.push_back({"tight", "tight.jpg",
-                      kJpegWithDates +
-                          "exiftool -q -q -overwrite_original "
-                          "-api Compact=NoPadding,NoIndent,NoNewline,Shorthand "
-                          "-XMP-exif:DateTimeOriginal='2019:01:02 03:04:05' source.jpg && "
-                          "mv source.jpg tight.jpg"});
+  fixtures.push_back(kTightJpeg);
   constexpr int kCopies = 3;
   const std::vector<std::string> copies = {"one", "many"};
   for (const ToolFixture& fixture : fixtures) {
@@ -670,18 +673,20 @@ TEST_F(FormatsCliTest, PhotosWrittenByManyThreadsAreTheSameRunAsByOne) {
   EXPECT_GT(many.flushing.size(), 1U);
 }
 
-// Killed while photo writes are out on many threads, each with a journal of its own: the next
-// start puts back every file whose write was cut, and each file is then its old self or its new
-// one, the new one for every file the run logged; no journal is left.
+// Killed while photo writes are out on many threads, each with a journal of its own (HEIC and
+// PNG patches in several places, JPEGs rewritten from their grown packet on): the next start
+// puts back every file whose write was cut, and each file is then its old self or its new one,
+// the new one for every file the run logged; no journal is left.
 TEST_F(FormatsCliTest, ARunKilledWithPhotoWritesOutLeavesEachPhotoOldOrNew) {
   constexpr int kPhotos = 600;
   const fs::path heic = Make(kStills[5]);
   ASSERT_EQ(heic.extension(), ".heic");
   const fs::path png = Make(kStills[3]);
   ASSERT_EQ(png.extension(), ".png");
+  const fs::path jpeg = Make(kTightJpeg);
   std::map<std::string, Bytes> old_bytes;
   std::map<std::string, Bytes> new_bytes;
-  for (const fs::path& made : {heic, png}) {
+  for (const fs::path& made : {heic, png, jpeg}) {
     old_bytes[made.extension().string()] = ReadBytes(made);
     ASSERT_EQ(SetPhotoDate({made.filename().string()}).status, 0);
     new_bytes[made.extension().string()] = ReadBytes(made);
@@ -690,7 +695,8 @@ TEST_F(FormatsCliTest, ARunKilledWithPhotoWritesOutLeavesEachPhotoOldOrNew) {
   std::vector<std::string> names;
   fs::create_directory(Tree() / "photos");
   for (int n = 0; n < kPhotos; ++n) {
-    const std::string extension = n % 2 == 0 ? ".heic" : ".png";
+    const std::array<const char*, 3> kinds = {".heic", ".png", ".jpg"};
+    const std::string extension = kinds[static_cast<std::size_t>(n) % kinds.size()];
     names.push_back("p" + std::to_string(1000 + n) + extension);
     WriteBytes(Tree() / "photos" / names.back(), old_bytes.at(extension));
   }
