@@ -3,6 +3,7 @@
 // only stamps, which the pool's threads then write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -71,6 +72,17 @@ struct Outcome {
   std::vector<std::string> lines;
   std::vector<std::uint32_t> counts;
 };
+
+// Where two logs part: gtest shows only the first lines of a long one.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  for (std::size_t line = 0; line < std::min(a.size(), b.size()); ++line) {
+    if (a[line] != b[line]) {
+      return "line " + std::to_string(line) + ":\n  " + a[line] + "\n  " + b[line];
+    }
+  }
+  return a.size() == b.size() ? std::string()
+                              : "one ends at line " + std::to_string(std::min(a.size(), b.size()));
+}
 
 class ReadAheadTest : public ::testing::Test {
  protected:
@@ -152,7 +164,7 @@ TEST_F(ReadAheadTest, ManyThreadsLogAndCountWhatOneDoes) {
     const std::string name = each.what;
     const Outcome one = Run(name + " one", 1);
     const Outcome many = Run(name + " many", 16);
-    EXPECT_EQ(many.lines, one.lines);
+    EXPECT_EQ(many.lines, one.lines) << FirstDifference(many.lines, one.lines);
     EXPECT_EQ(many.counts, one.counts);
     const std::uint32_t twins = kFolders * ((kFilesPerFolder - 4 + kLinkEvery - 1) / kLinkEvery);
     const std::uint32_t files = kFolders * kFilesPerFolder + twins;
@@ -171,7 +183,7 @@ TEST_F(ReadAheadTest, CancelInsideAClaimStopsWhereOneThreadStops) {
     const std::string name = std::to_string(cancel_after);
     const Outcome one = Run("one_" + name, 1, cancel_after);
     const Outcome many = Run("many_" + name, 16, cancel_after);
-    EXPECT_EQ(many.lines, one.lines);
+    EXPECT_EQ(many.lines, one.lines) << FirstDifference(many.lines, one.lines);
     EXPECT_EQ(many.counts, one.counts);
     // After Cancel: the file in hand, then its folder and the root.
     EXPECT_EQ(one.lines.size(), cancel_after + 3);
