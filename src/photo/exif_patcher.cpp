@@ -10,15 +10,14 @@
 
 namespace stampwise {
 
-// Writes into the patcher's copy of the file and puts the old bytes back unless committed,
-// so that a failed write leaves the copy as the file on disk still is.
+// Writes into the patcher's copy of the file for a plan, and puts the old bytes back when it
+// goes: the copy stays as the file on disk is until the plan is written.
 class PatchImage {
  public:
   explicit PatchImage(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
   PatchImage(const PatchImage&) = delete;
   PatchImage& operator=(const PatchImage&) = delete;
   ~PatchImage() {
-    if (committed_) return;
     for (auto undo = undo_.rbegin(); undo != undo_.rend(); ++undo) {
       std::copy(undo->second.begin(), undo->second.end(),
                 bytes_.begin() + static_cast<std::ptrdiff_t>(undo->first));
@@ -42,7 +41,6 @@ class PatchImage {
     first_ = std::min<std::uint64_t>(first_, at);
     last_ = std::max<std::uint64_t>(last_, at + data.size());
   }
-  void Commit() { committed_ = true; }
   [[nodiscard]] bool Touched() const { return first_ < last_; }
   [[nodiscard]] std::uint64_t First() const { return first_; }
   [[nodiscard]] std::vector<std::uint8_t> TouchedBytes() const {
@@ -56,18 +54,12 @@ class PatchImage {
   std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> undo_;
   std::uint64_t first_ = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t last_ = 0;
-  bool committed_ = false;
 };
 
 namespace {
 
 constexpr std::array kPatchOrder = {esGeneral, esDetails,   esInterop,
                                     esGPS,     esThumbnail, esMakerNote};
-
-// The rebuilt file as a change of the one on disk, which it equals up to first.
-platform::ContentsChange ChangeFrom(std::uint64_t first, std::span<const std::uint8_t> rebuilt) {
-  return {{{first, rebuilt.subspan(static_cast<std::size_t>(first))}}, rebuilt.size()};
-}
 
 void WriteSectionTo(const TExifSection& section, std::uint64_t base, TEndianness order,
                     PatchImage& image) {
@@ -182,28 +174,26 @@ std::optional<TPlannedUpdate> TExifDataPatcher::PlanUpdate() {
 
 void TExifDataPatcher::UpdateFile() {
   if (file_name_.empty() || !Modified()) return;
-  // A file cut short or broken before its image data is left as it is.
-  if (!chain_.complete) throw EInvalidJPEGHeader(kMsgJpegImageDataMissing);
+  // A file cut short or broken before its image data is left as it is: the plan raises.
+  const std::optional<TPlannedUpdate> update = PlanUpdate();
   const platform::FileTime noted = PreserveFileDate ? FileDateTime() : 0;
-  PatchImage image(contents_);
-  PatchSections(image);
-  std::vector<std::uint8_t> rebuilt;
-  const bool grown = PatchXmpSegment(image, rebuilt);
-  // In place, a patch is one write from its first to its last changed byte, so that a kill
-  // leaves every date old or every date new; a grown packet moves what follows it, which only
-  // the journal makes safe.
-  const platform::Status written =
-      grown             ? file_->WriteJournalled(ChangeFrom(
-                              image.Touched() ? std::min<std::uint64_t>(image.First(), XMPSegmentPosition())
-                                              : XMPSegmentPosition(),
-                              rebuilt))
-      : image.Touched() ? file_->WriteAt(image.First(), image.TouchedBytes())
-                        : platform::Status();
-  if (!written.ok()) throw EFileError("Cannot write the file", written.error());
-  image.Commit();
-  if (grown) {
-    contents_ = std::move(rebuilt);
-    whole_ = true;
+  if (update) {
+    // In place, a patch is one write from its first to its last changed byte, so that a kill
+    // leaves every date old or every date new; a grown packet moves what follows it, which
+    // only the journal makes safe.
+    const platform::Status written =
+        update->new_length
+            ? file_->WriteJournalled({{{update->offset, update->bytes}}, *update->new_length})
+            : file_->WriteAt(update->offset, update->bytes);
+    if (!written.ok()) throw EFileError("Cannot write the file", written.error());
+    const auto at = contents_.begin() + static_cast<std::ptrdiff_t>(update->offset);
+    if (update->new_length) {
+      contents_.erase(at, contents_.end());
+      contents_.insert(contents_.end(), update->bytes.begin(), update->bytes.end());
+      whole_ = true;
+    } else {
+      std::copy(update->bytes.begin(), update->bytes.end(), at);
+    }
   }
   for (const TExifSectionKind kind : kPatchOrder) {
     if (kind != esMakerNote || MakerNoteLoaded()) Section(kind).ClearModified();
