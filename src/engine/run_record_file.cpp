@@ -40,8 +40,11 @@ platform::Status RunRecordWriter::Add(const RecordedItem& item) {
     return written;
   }
   if (++unsynced_items_ < kItemsPerSync) return {};
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_sync_ < kSyncInterval) return {};
   unsynced_items_ = 0;
-  return file_.Sync();
+  last_sync_ = now;
+  return file_.SyncSoon();
 }
 
 platform::Status RunRecordWriter::Add(std::span<const ContentsEdit> edits) {
@@ -62,7 +65,7 @@ platform::Status RunRecordWriter::Finish(const RunTotals& totals) {
   if (const platform::Status written = file_.Append(EncodeEntry(totals)); !written.ok()) {
     return written;
   }
-  return file_.Sync();
+  return file_.Close();
 }
 
 platform::Result<RunRecordReader> RunRecordReader::Open(const std::string& name) {

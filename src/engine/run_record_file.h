@@ -1,5 +1,6 @@
 #pragma once
 // Writing a run's record as the run goes, and reading one back in either direction.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,9 +14,12 @@
 
 namespace stampwise {
 
-// The record is flushed to the disk after this many items, and when it ends: the entries reach
-// the system one by one (a killed process keeps them), the disk in batches.
+// The entries reach the system one by one (a killed process keeps them), the disk in batches of
+// at least this many items and this long a stretch of the run, each flushed while the run goes
+// on; and the whole record when the run ends. A flush stalls the file system's other writes a
+// moment, so a quick disk gets fewer.
 inline constexpr std::uint32_t kItemsPerSync = 512;
+inline constexpr std::chrono::milliseconds kSyncInterval{50};
 
 class RunRecordWriter {
  public:
@@ -33,6 +37,7 @@ class RunRecordWriter {
 
   platform::RunRecordFile file_;
   std::uint32_t unsynced_items_ = 0;
+  std::chrono::steady_clock::time_point last_sync_ = std::chrono::steady_clock::now();
 };
 
 class RunRecordReader {

@@ -37,6 +37,12 @@ class RunRecordFile {
   [[nodiscard]] Status Append(std::span<const std::uint8_t> bytes);
   // Waits until what was appended is on the disk.
   [[nodiscard]] Status Sync();
+  // Starts putting what was appended on the disk and returns; waits for the one started before
+  // while it still runs. Fails with the error of an earlier one.
+  [[nodiscard]] Status SyncSoon();
+  // Ends a record being written: the file holds what was appended, on the disk; no appends
+  // follow.
+  [[nodiscard]] Status Close();
   [[nodiscard]] Result<std::uint64_t> Size() const;
   // Fails when the record ends first.
   [[nodiscard]] Status ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const;

@@ -8,8 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <utility>
 
+#include "platform/background_sync.h"
 #include "platform/posix/fd_io.h"
+#include "platform/posix/mapped_append.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/posix/user_folders.h"
 #include "platform/run_record_names.h"
@@ -39,8 +43,15 @@ Result<UniqueFd> OpenRunsFolder() {
 }  // namespace
 
 struct RunRecordFile::State {
+  State(UniqueFd opened, std::string named) : fd(std::move(opened)), name(std::move(named)) {}
+
   UniqueFd fd;
   std::string name;
+  // A record being written: through a mapping of its end where its file system allows.
+  std::optional<posix::MappedAppend> mapped;
+  std::uint64_t length = 0;
+  BackgroundSync sync{
+      [fd = fd.get()] { return ::fdatasync(fd) == 0 ? Status() : Status(LastError()); }};
 };
 
 RunRecordFile::RunRecordFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -55,8 +66,12 @@ Result<RunRecordFile> RunRecordFile::Create() {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::string name = RunRecordNameAt(time);
     UniqueFd fd(::openat(folder->get(), name.c_str(),
-                         O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (fd) return RunRecordFile(std::make_unique<State>(State{std::move(fd), name}));
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd) {
+      auto state = std::make_unique<State>(std::move(fd), name);
+      state->mapped = posix::MappedAppend::Start(state->fd.get(), 0);
+      return RunRecordFile(std::move(state));
+    }
     if (errno != EEXIST) return LastError();
     time += std::chrono::microseconds(1);
   }
@@ -73,20 +88,38 @@ Result<RunRecordFile> RunRecordFile::Open(std::string_view name) {
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) return LastError();
   if (!S_ISREG(status.st_mode)) return FileError::NotRegularFile;
-  return RunRecordFile(std::make_unique<State>(State{std::move(fd), text}));
+  return RunRecordFile(std::make_unique<State>(std::move(fd), text));
 }
 
 const std::string& RunRecordFile::Name() const { return state_->name; }
 
 Status RunRecordFile::Append(std::span<const std::uint8_t> bytes) {
-  return posix::WriteAll(state_->fd.get(), bytes);
+  if (state_->mapped) return state_->mapped->Append(bytes);
+  const Status written =
+      posix::WriteAll(state_->fd.get(), bytes, static_cast<off_t>(state_->length));
+  if (written.ok()) state_->length += bytes.size();
+  return written;
 }
 
 Status RunRecordFile::Sync() {
+  if (const Status earlier = state_->sync.Wait(); !earlier.ok()) return earlier;
   return ::fdatasync(state_->fd.get()) == 0 ? Status() : Status(LastError());
 }
 
+Status RunRecordFile::SyncSoon() { return state_->sync.Start(); }
+
+Status RunRecordFile::Close() {
+  if (state_->mapped) {
+    const Status trimmed = state_->mapped->Trim();
+    state_->length = state_->mapped->Length();
+    state_->mapped.reset();
+    if (!trimmed.ok()) return trimmed;
+  }
+  return Sync();
+}
+
 Result<std::uint64_t> RunRecordFile::Size() const {
+  if (state_->mapped) return state_->mapped->Length();
   struct stat status {};
   if (::fstat(state_->fd.get(), &status) != 0) return LastError();
   return static_cast<std::uint64_t>(status.st_size);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
+#include "platform/background_sync.h"
 #include "platform/run_record_names.h"
 #include "platform/run_store.h"
 #include "platform/win32/handle.h"
@@ -35,8 +37,14 @@ std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), tex
 }  // namespace
 
 struct RunRecordFile::State {
+  State(UniqueHandle opened, std::string named)
+      : handle(std::move(opened)), name(std::move(named)) {}
+
   UniqueHandle handle;
   std::string name;
+  BackgroundSync sync{[handle = handle.get()] {
+    return FlushFileBuffers(handle) ? Status() : Status(LastError());
+  }};
 };
 
 RunRecordFile::RunRecordFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -54,7 +62,7 @@ Result<RunRecordFile> RunRecordFile::Create() {
                                     FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                     nullptr));
     if (handle.valid()) {
-      return RunRecordFile(std::make_unique<State>(State{std::move(handle), name}));
+      return RunRecordFile(std::make_unique<State>(std::move(handle), name));
     }
     if (GetLastError() != ERROR_FILE_EXISTS) return LastError();
     time += std::chrono::microseconds(1);
@@ -70,7 +78,7 @@ Result<RunRecordFile> RunRecordFile::Open(std::string_view name) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle.valid()) return LastError();
-  return RunRecordFile(std::make_unique<State>(State{std::move(handle), std::string(name)}));
+  return RunRecordFile(std::make_unique<State>(std::move(handle), std::string(name)));
 }
 
 const std::string& RunRecordFile::Name() const { return state_->name; }
@@ -89,8 +97,13 @@ Status RunRecordFile::Append(std::span<const std::uint8_t> bytes) {
 }
 
 Status RunRecordFile::Sync() {
+  if (const Status earlier = state_->sync.Wait(); !earlier.ok()) return earlier;
   return FlushFileBuffers(state_->handle.get()) ? Status() : Status(LastError());
 }
+
+Status RunRecordFile::SyncSoon() { return state_->sync.Start(); }
+
+Status RunRecordFile::Close() { return Sync(); }
 
 Result<std::uint64_t> RunRecordFile::Size() const {
   LARGE_INTEGER size{};
