@@ -58,6 +58,7 @@ void TProcess::Execute() {
   // Between a snapshot's read and its use fall the reads ahead of it and the files pending.
   written_.emplace(pool_->Window() + kPendingPerWrite * writes_->Window());
   snapshot_window_.emplace(*pool_);
+  if (threads > 1) folder_ahead_.emplace(*written_);
   // The walk holds one folder open per level of the tree.
   platform::RaiseOpenFileLimit();
   // The run's journalled writes (photo dates in several places, grown packets) share one journal.
@@ -96,16 +97,18 @@ void TProcess::Execute() {
   }
   run.Processing = false;
   writes_.reset();
+  folder_ahead_.reset();
   pool_.reset();
   context_.Observer.Log_Messages(2);
 }
 
 void TProcess::WalkFolder(const platform::Result<platform::Folder>& folder,
                           const platform::Folder& parent, const platform::DirectoryEntry& self,
-                          const std::u16string& path) {
+                          const std::u16string& path, std::optional<ListedNames> listed,
+                          const NextFolder* next) {
   std::error_code failure;
   if (folder.ok()) {
-    WalkContents(*folder, path);
+    WalkContents(*folder, path, std::move(listed), next);
   } else if (WalksAsEmpty(folder.error())) {
     if (context_.Run.DoFileScan()) context_.Run.ONInitialize();
   } else {
@@ -117,12 +120,15 @@ void TProcess::WalkFolder(const platform::Result<platform::Folder>& folder,
   ProcessFolder();
 }
 
-void TProcess::WalkContents(const platform::Folder& folder, const std::u16string& path) {
+void TProcess::WalkContents(const platform::Folder& folder, const std::u16string& path,
+                            std::optional<ListedNames> listed_ahead, const NextFolder* next) {
   const std::u16string prefix = platform::IncludeTrailingDelimiter(path);
   const bool walk_sub_folders = context_.Folders.SubDir;
   const bool scan_files = context_.Run.DoFileScan();
-  ListedNames listed =
-      walk_sub_folders || scan_files ? ListNames(folder, *written_) : ListedNames{};
+  const bool lists = walk_sub_folders || scan_files;
+  ListedNames listed = listed_ahead ? std::move(*listed_ahead)
+                       : lists      ? ListNames(folder, *written_)
+                                    : ListedNames{};
 
   std::vector<platform::DirectoryEntry> links;
   if (walk_sub_folders) {
@@ -132,16 +138,27 @@ void TProcess::WalkContents(const platform::Folder& folder, const std::u16string
       // The files are listed again once the sub-folders are done, so that their snapshots are
       // as fresh as a lookup at that moment; meanwhile the listing is not held.
       listed = {};
-      for (const platform::DirectoryEntry& sub_folder : entries.sub_folders) {
+      const std::vector<platform::DirectoryEntry>& sub_folders = entries.sub_folders;
+      for (std::size_t i = 0; i < sub_folders.size(); ++i) {
+        const platform::DirectoryEntry& sub_folder = sub_folders[i];
         context_.Observer.HandlePendingEvents();
         // Opened from this folder, never through a link: one put in the sub-folder's place since
         // the listing is refused, not entered.
-        WalkFolder(folder.OpenChild(sub_folder), folder, sub_folder, prefix + sub_folder.name);
+        auto opened = folder_ahead_ ? folder_ahead_->Take(folder, sub_folder) : std::nullopt;
+        if (!opened) opened.emplace(FolderAhead::Opened{folder.OpenChild(sub_folder), {}});
+        const std::optional<NextFolder> after =
+            i + 1 < sub_folders.size() ? std::optional<NextFolder>({folder, sub_folders[i + 1]})
+                                       : std::nullopt;
+        WalkFolder(opened->folder, folder, sub_folder, prefix + sub_folder.name,
+                   std::move(opened->listed), after ? &*after : nullptr);
         if (context_.Run.Canceled) break;
       }
       if (scan_files && !context_.Run.Canceled) listed = ListNames(folder, *written_);
     }
   }
+  // The next folder is opened and listed while these files take their turns: after the
+  // sub-folders, so that its listing is no older than this folder's files' turns.
+  if (next != nullptr && folder_ahead_) folder_ahead_->Ask(next->parent, next->entry, lists);
   if (scan_files) WalkFiles(folder, prefix, std::move(listed));
 
   for (const platform::DirectoryEntry& link : links) {

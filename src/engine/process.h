@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/current.h"
+#include "engine/folder_ahead.h"
 #include "engine/item_recorder.h"
 #include "engine/listed_snapshots.h"
 #include "engine/log.h"
@@ -64,10 +65,20 @@ class TProcess {
   void Execute();
 
  private:
+  // The sub-folder walked after the one being walked, opened and listed ahead of its turn.
+  struct NextFolder {
+    const platform::Folder& parent;
+    const platform::DirectoryEntry& entry;
+  };
   // A folder (or what opening it gave) listed as self in parent: its contents, then itself.
+  // listed: its names when they were listed ahead.
   void WalkFolder(const platform::Result<platform::Folder>& folder, const platform::Folder& parent,
-                  const platform::DirectoryEntry& self, const std::u16string& path);
-  void WalkContents(const platform::Folder& folder, const std::u16string& path);
+                  const platform::DirectoryEntry& self, const std::u16string& path,
+                  std::optional<ListedNames> listed = std::nullopt,
+                  const NextFolder* next = nullptr);
+  void WalkContents(const platform::Folder& folder, const std::u16string& path,
+                    std::optional<ListedNames> listed = std::nullopt,
+                    const NextFolder* next = nullptr);
   void WalkFiles(const platform::Folder& folder, const std::u16string& prefix, ListedNames listed);
   // The snapshot of an entry as it stands now; one that is gone or no longer the item listed
   // keeps the listing's values and fails.
@@ -136,6 +147,7 @@ class TProcess {
   std::optional<ReadAheadPool> pool_;
   std::optional<WrittenItems> written_;
   std::optional<SnapshotWindow> snapshot_window_;
+  std::optional<FolderAhead> folder_ahead_;
   // In turn order; the pool's writes point into them, so the pool goes first.
   std::deque<PendingFile> pending_;
   std::optional<WritePool> writes_;
