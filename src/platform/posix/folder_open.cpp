@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,14 +93,69 @@ std::string OtherCaseSpelling(std::string_view name) {
   return other == text ? std::string() : PathToNative(other);
 }
 
+// Whether a folder folds case belongs to the folder (its volume's rule, or on ext4 its own
+// flag, which only an empty folder takes): learnt from one lookup and kept for the folders met
+// last, as a run's items come folder by folder. Only where the kernel names mounts uniquely: a
+// folder is known by its mount, which no later volume on the same device number takes.
+class CaseFoldingVerdicts {
+ public:
+  struct Folder {
+    FileIdentity identity;
+    std::uint64_t mount = 0;
+    bool operator==(const Folder&) const = default;
+  };
+  [[nodiscard]] std::optional<bool> Of(const Folder& folder) {
+    const std::lock_guard held(lock_);
+    for (const Verdict& verdict : verdicts_) {
+      if (verdict.known && verdict.folder == folder) return verdict.folds;
+    }
+    return std::nullopt;
+  }
+  void Learn(const Folder& folder, bool folds) {
+    const std::lock_guard held(lock_);
+    verdicts_[next_] = {true, folder, folds};
+    next_ = (next_ + 1) % verdicts_.size();
+  }
+
+ private:
+  struct Verdict {
+    bool known = false;
+    Folder folder;
+    bool folds = false;
+  };
+  std::mutex lock_;
+  std::array<Verdict, 8> verdicts_{};
+  std::size_t next_ = 0;
+};
+
+CaseFoldingVerdicts& Verdicts() {
+  static CaseFoldingVerdicts verdicts;
+  return verdicts;
+}
+
 // On a volume that folds case the lookup succeeds for any spelling; the listing then knows the
 // stored one. A case-sensitive volume is recognised by one lookup of the other spelling that
 // does not reach the same entry.
-std::string StoredName(int fd, const std::string& name, const posix::EntryStatus& status) {
-  const std::string other = OtherCaseSpelling(name);
-  if (other.empty()) return name;
-  const auto other_status = posix::StatEntry(fd, other.c_str());
-  if (!other_status || posix::IdentityOf(*other_status) != posix::IdentityOf(status)) return name;
+std::string StoredName(int fd, const FileIdentity& folder_identity, const std::string& name,
+                       const posix::EntryStatus& status) {
+  const CaseFoldingVerdicts::Folder folder{folder_identity, status.mount_id};
+  const std::optional<bool> known = status.mount_id_unique ? Verdicts().Of(folder) : std::nullopt;
+  if (known == false) return name;
+  if (!known) {
+    const std::string other = OtherCaseSpelling(name);
+    if (other.empty()) return name;
+    const auto other_status = posix::StatEntry(fd, other.c_str());
+    const bool folds =
+        other_status && posix::IdentityOf(*other_status) == posix::IdentityOf(status);
+    // Kept only when the entry stayed itself meanwhile: one removed between the two lookups
+    // would pass a folding folder for a case-sensitive one.
+    const auto again = folds ? std::nullopt : posix::StatEntry(fd, name.c_str());
+    if (status.mount_id_unique &&
+        (folds || (again && posix::IdentityOf(*again) == posix::IdentityOf(status)))) {
+      Verdicts().Learn(folder, folds);
+    }
+    if (!folds) return name;
+  }
   const auto names = ReadNames(fd);
   if (!names.ok()) return name;
   const std::u16string wanted = ToLowerCase(PathFromNative(name));
@@ -197,7 +255,7 @@ Result<DirectoryEntry> Folder::Describe(std::u16string_view name) const {
   const int fd = state_->fd.get();
   const auto status = posix::StatEntry(fd, native->c_str());
   if (!status) return LastError();
-  const std::string stored = StoredName(fd, *native, *status);
+  const std::string stored = StoredName(fd, state_->identity, *native, *status);
   return posix::DescribeEntry(fd, stored.c_str(), *status, *state_->hidden_list.Names(fd));
 }
 

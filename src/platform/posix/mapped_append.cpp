@@ -126,6 +126,9 @@ Status MappedAppend::MapAt(std::uint64_t offset) {
   void* mapped =
       ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, static_cast<off_t>(offset));
   if (mapped == MAP_FAILED) return LastError();
+  // The window's pages made writable at once: one call instead of a fault per page, each of
+  // which costs about as much as a write() of the page. Where the system cannot, they fault.
+  (void)::madvise(mapped, size, MADV_POPULATE_WRITE);
   Unmap();
   window_ = static_cast<std::byte*>(mapped);
   window_start_ = offset;

@@ -202,5 +202,23 @@ TEST_F(CaseFoldingNtfsTest, FindEntryGivesTheNameAsTheDirectoryListsIt) {
   EXPECT_EQ(entry->name, u"report.txt");
 }
 
+// Whether a folder folds case is learnt once and kept for the names asked in it after, never
+// for the same folder mounted again another way (this mount lists names in lower case).
+TEST_F(CaseFoldingNtfsTest, EveryNameAskedInAnotherCaseGivesItsStoredSpellingAsTheMountHasIt) {
+  testing::WriteFile(*volume_ / "report.txt", "x");
+  testing::WriteFile(*volume_ / "Notes.txt", "x");
+  const auto name_of = [&](const char* asked) {
+    const auto entry = FindEntry(U16(*volume_ / asked));
+    return entry ? entry->name : u"(none)";
+  };
+  EXPECT_EQ(name_of("Report.Txt"), u"report.txt");
+  EXPECT_EQ(name_of("NOTES.TXT"), u"notes.txt");
+  volume_->Remount(NtfsVolume::Driver::kCaseSensitive);
+  EXPECT_EQ(name_of("NOTES.TXT"), u"(none)");
+  EXPECT_EQ(name_of("Notes.txt"), u"Notes.txt");
+  volume_->Remount(NtfsVolume::Driver::kIgnoreCase);
+  EXPECT_EQ(name_of("notes.TXT"), u"notes.txt");
+}
+
 }  // namespace
 }  // namespace stampwise::platform
