@@ -1,8 +1,11 @@
 #include "shell/shell.h"
 
+#include <optional>
+
 #include "engine/current.h"
 #include "engine/volume.h"
 #include "lang/messages.h"
+#include "platform/folder.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
@@ -56,6 +59,33 @@ TShell::TShell()
       file_root_(LookupMessage(u"Configure options to be applied on files", u"MSG_FIDefaultHint")) {
 }
 
+// The items of a selection mostly share a folder: it is opened once for those that follow in
+// it. An item that cannot be read that way is read on its own, which tells why.
+class TShell::ItemReader {
+ public:
+  void Read(const std::u16string& item, TCurrent& scratch) {
+    const std::u16string containing = platform::ContainingFolder(item);
+    if (!folder_ || containing != folder_path_) {
+      folder_path_ = containing;
+      auto folder = platform::Folder::Open(containing);
+      folder_.reset();
+      if (folder.ok()) folder_.emplace(std::move(*folder));
+    }
+    const std::u16string name = platform::NamePart(item);
+    if (folder_ && !name.empty()) {
+      if (const auto entry = folder_->Describe(name); entry.ok()) {
+        scratch.ReadInfo(*folder_, item, *entry, PhotoDateRead::Skip);
+        return;
+      }
+    }
+    scratch.ReadInfo(item, PhotoDateRead::Skip);
+  }
+
+ private:
+  std::u16string folder_path_;
+  std::optional<platform::Folder> folder_;
+};
+
 void TShell::Analyse() { Analyse(GlobalData().Current); }
 
 void TShell::Analyse(TCurrent& scratch) {
@@ -65,13 +95,14 @@ void TShell::Analyse(TCurrent& scratch) {
   SelectionParts parts = SplitSelectionText(WMCopyData);
   if (parts.verb == 1) picked_ = std::move(parts.picked);
   verb_ = parts.verb;
+  ItemReader reader;
   for (std::u16string& item : parts.items) {
     items_.push_back(std::move(item));
-    AnalyseItem(items_.back(), scratch);
+    AnalyseItem(items_.back(), scratch, reader);
   }
 }
 
-void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch) {
+void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch, ItemReader& reader) {
   const std::u16string drive = platform::DrivePart(item);
   if (drive != drive_asked_) {
     if (!is_ntfs_) is_ntfs_ = IsNTFSVolume(drive);
@@ -85,7 +116,7 @@ void TShell::AnalyseItem(const std::u16string& item, TCurrent& scratch) {
     return;
   }
   // The counts, the size and the attributes are all it takes of an item.
-  scratch.ReadInfo(item, PhotoDateRead::Skip);
+  reader.Read(item, scratch);
   if (scratch.IsFile) {
     total_size_ += static_cast<std::uint32_t>(scratch.Size);  // wraps modulo 2^32
     file_root_ = item;

@@ -75,7 +75,9 @@ class TShell {
   void Analyse();
 
  private:
-  void AnalyseItem(const std::u16string& item, TCurrent& scratch);
+  // Reads each item, its folder opened once for the items that follow in it.
+  class ItemReader;
+  void AnalyseItem(const std::u16string& item, TCurrent& scratch, ItemReader& reader);
 
   std::u16string folder_root_;
   std::u16string file_root_;
