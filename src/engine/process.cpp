@@ -66,26 +66,18 @@ void TProcess::Execute() {
   if (!run.Simulate) journal.emplace();
   context_.Observer.Log_Messages(0);
   try {
-    for (const std::u16string& item : context_.Items) {
-      if (run.Canceled) break;
+    const TStringList& items = context_.Items;
+    for (std::size_t index = 0; index < items.size() && !run.Canceled;) {
+      const std::u16string& item = items[index];
       if (platform::IsDriveRoot(item)) {
         SettleAll();
         // A drive root has no entry of its own to read; it is walked but never processed
         // itself, so no other folder is ever taken for it.
         if (auto root = platform::Folder::Open(item); root.ok()) WalkContents(*root, item);
+        ++index;
         continue;
       }
-      if (!ReadSelected(item)) continue;
-      if (context_.Current.IsFile) {
-        ProcessSelectedFile();
-        continue;
-      }
-      // A selected folder link is walked like any folder: the user chose it.
-      const platform::Folder parent = *context_.Current.Parent;
-      const auto self = parent.Describe(platform::NamePart(context_.Current.NameAsRead));
-      if (!self.ok()) continue;
-      const std::u16string path = context_.Current.FullName;
-      WalkFolder(platform::Folder::Open(path), parent, *self, path);
+      index = ProcessSelected(index);
     }
     SettleAll();
   } catch (...) {
@@ -247,11 +239,7 @@ void TProcess::AfterFile(const platform::Folder& folder, const FileStamps& as_re
                          const std::u16string& name_as_read, bool written,
                          std::size_t sidecars_before) {
   const TCurrent& current = context_.Current;
-  if (written) written_->Note(current.Identity);
-  // A photo's write changes its sidecars too, which may come later in this folder.
-  for (std::size_t i = sidecars_before; i < sidecars_.Written().size(); ++i) {
-    written_->Note(sidecars_.Written()[i]);
-  }
+  NoteWrites(written, current.Identity, sidecars_before);
   FileStamps now = as_read;
   if (written && track_written_files_) {
     // Written: look at the file under its new name (or its old one, if the rename failed).
@@ -262,10 +250,36 @@ void TProcess::AfterFile(const platform::Folder& folder, const FileStamps& as_re
   context_.Run.ONAddDT(now.created, now.modified, now.accessed);
 }
 
-bool TProcess::ReadSelected(const std::u16string& item) {
-  if (pending_.empty()) return context_.Current.ReadInfo(item);
+std::size_t TProcess::ProcessSelected(std::size_t first) {
+  const TStringList& items = context_.Items;
+  std::size_t end = first;
+  while (end < items.size() && !platform::IsDriveRoot(items[end])) ++end;
+  std::optional<SelectedSnapshots> ahead(std::in_place, *pool_, *written_, items, first, end);
+  for (std::size_t index = first; index < end; ++index) {
+    if (context_.Run.Canceled) return end;
+    if (!ReadSelected(*ahead, index)) continue;
+    if (context_.Current.IsFile) {
+      ProcessSelectedFile();
+      continue;
+    }
+    // The walk takes the pool: the items after the folder are read ahead again after it.
+    ahead.reset();
+    // A selected folder link is walked like any folder: the user chose it.
+    const platform::Folder parent = *context_.Current.Parent;
+    const auto self = parent.Describe(platform::NamePart(context_.Current.NameAsRead));
+    if (!self.ok()) return index + 1;
+    const std::u16string path = context_.Current.FullName;
+    WalkFolder(platform::Folder::Open(path), parent, *self, path);
+    return index + 1;
+  }
+  return end;
+}
+
+bool TProcess::ReadSelected(SelectedSnapshots& ahead, std::size_t index) {
+  if (pending_.empty()) return ahead.Take(index, context_.Current);
+  const std::u16string& item = context_.Items[index];
   TCurrent next;
-  bool read = next.ReadInfo(item);
+  bool read = ahead.Take(index, next);
   const bool written_later = read && IsPending(next.Identity);
   if (!read || !next.IsFile || written_later) SettleAll();
   if (written_later) read = next.ReadInfo(item);
@@ -276,8 +290,10 @@ bool TProcess::ReadSelected(const std::u16string& item) {
 void TProcess::ProcessSelectedFile() {
   TCurrent& current = context_.Current;
   TRun& run = context_.Run;
+  const platform::FileIdentity identity = current.Identity;
+  const std::size_t sidecars_before = sidecars_.Written().size();
   if (run.Simulate || !WritesAhead()) {
-    ProcessFile();
+    NoteWrites(ProcessFile(), identity, sidecars_before);
     return;
   }
   SettleFinished();
@@ -287,8 +303,18 @@ void TProcess::ProcessSelectedFile() {
     ExcludeAmidWrites(as_read, false);
     return;
   }
+  // An issued write is noted when it is taken back.
   if (ComputeAmidWrites(as_read, false)) return;
-  (void)Conclude(run.FISuccess, run.FIFailed, Write());
+  NoteWrites(Conclude(run.FISuccess, run.FIFailed, Write()), identity, sidecars_before);
+}
+
+void TProcess::NoteWrites(bool written, const platform::FileIdentity& identity,
+                          std::size_t sidecars_before) {
+  if (written) written_->Note(identity);
+  // A photo's write changes its sidecars too, which may come later.
+  for (std::size_t i = sidecars_before; i < sidecars_.Written().size(); ++i) {
+    written_->Note(sidecars_.Written()[i]);
+  }
 }
 
 void TProcess::ExcludeAmidWrites(const FileStamps& as_read, bool in_walk) {
@@ -445,8 +471,8 @@ void TProcess::Settle(PendingFile& file) {
   // The current item is then a later file of the same folder: an observer that asks it for the
   // kind of item sees a file, as it would have.
   context_.Observer.Log_Messages(1);
-  if (!file.in_walk) return;
   written_->Note(file.identity);
+  if (!file.in_walk) return;
   FileStamps now = file.as_read;
   if (track_written_files_) {
     now =

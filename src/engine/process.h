@@ -17,6 +17,7 @@
 #include "engine/random_source.h"
 #include "engine/read_ahead.h"
 #include "engine/run_state.h"
+#include "engine/selected_snapshots.h"
 #include "engine/write_pool.h"
 #include "engine/written_items.h"
 #include "engine/xmp_sidecars.h"
@@ -101,10 +102,17 @@ class TProcess {
   void ProcessListedFile(const platform::Folder& folder);
   // The same while writes may be out on the pool: a write of the stamps alone is issued there.
   void ProcessListedFileAmidWrites(const platform::Folder& folder);
-  // A file selected itself, read and taken in its turn, with writes out or not. A folder, or
-  // another name of a file whose write is out, is read once the writes out are done.
-  [[nodiscard]] bool ReadSelected(const std::u16string& item);
+  // The selected items from first up to the next drive root, read ahead, each taken in its
+  // turn; a selected folder is walked and ends the stretch. Returns the item to go on with.
+  [[nodiscard]] std::size_t ProcessSelected(std::size_t first);
+  // A file selected itself, taken in its turn, with writes out or not. A folder, or another
+  // name of a file whose write is out, is read once the writes out are done.
+  [[nodiscard]] bool ReadSelected(SelectedSnapshots& ahead, std::size_t index);
   void ProcessSelectedFile();
+  // Tells the snapshots read ahead of the writes of a file's turn: its own when written, and
+  // the sidecars its photo's write changed.
+  void NoteWrites(bool written, const platform::FileIdentity& identity,
+                  std::size_t sidecars_before);
   // What the folder's walk learns of a file after its turn.
   void AfterFile(const platform::Folder& folder, const FileStamps& as_read,
                  const std::u16string& name_as_read, bool written, std::size_t sidecars_before);

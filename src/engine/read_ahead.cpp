@@ -17,6 +17,9 @@ constexpr std::int64_t kAverageWeight = 8;  // a new read counts for one eighth
 // A claim takes about this long to read, so that its hand-over (a lock, maybe a wake-up, a few
 // microseconds) stays small against it; a round trip is claimed alone.
 constexpr std::int64_t kClaimNanoseconds = 32'000;
+// Reads of tens of microseconds (a photo's head) are still claimed several at once: claimed one
+// by one, each claim would cost the one who waits a wake-up, about as long as the read.
+constexpr std::int64_t kFewestQuickReadsPerClaim = 8;
 // The one who waits for a quick read spins for about this many reads before it sleeps, and
 // never longer than kLongestSpinNanoseconds.
 constexpr std::int64_t kSpinReads = 4;
@@ -67,9 +70,10 @@ void ReadAheadPool::Decide() {
   const auto quick = std::max<std::int64_t>(average, 1);
   // Until a read has been timed, one at a time: a first claim of many round trips would hold
   // the rest of the sequence back.
+  const std::int64_t fewest = average < kSlowReadNanoseconds ? kFewestQuickReadsPerClaim : 1;
   batch_ = average == 0 ? 1
                         : static_cast<std::size_t>(std::clamp<std::int64_t>(
-                              kClaimNanoseconds / quick, 1,
+                              kClaimNanoseconds / quick, fewest,
                               static_cast<std::int64_t>(window_ / kClaimsInWindow)));
   claims_in_flight_ = static_cast<std::size_t>(std::clamp<std::int64_t>(
       quick * static_cast<std::int64_t>(threads_) / kSlowReadNanoseconds,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,11 +120,16 @@ class ReadAheadTest : public ::testing::Test {
     return root;
   }
 
+  // What is selected of a tree: its root, or items in it.
+  using Selection = std::function<TStringList(const fs::path& root)>;
+  static TStringList Root(const fs::path& root) { return {U16(root)}; }
+
   // cancel_after: the items logged before Cancel, if any.
   Outcome Run(const std::string& name, std::size_t threads,
-              std::optional<std::size_t> cancel_after = std::nullopt) {
+              std::optional<std::size_t> cancel_after = std::nullopt,
+              const Selection& select = Root) {
     const fs::path root = MakeTree(name);
-    const TStringList items{U16(root)};
+    const TStringList items = select(root);
     TRun run;
     run.Simulate = false;
     TCurrent current;
@@ -173,6 +179,36 @@ TEST_F(ReadAheadTest, ManyThreadsLogAndCountWhatOneDoes) {
     const auto twin = testing::Entry(dir_ / (name + " many") / "folder_0" / each.twin);
     EXPECT_EQ(twin.modified, testing::FileTimeOfUnix(kBase + 4 * 7LL + 2 * kHour));
   }
+}
+
+// Items selected one by one are read ahead too: the same file named twice, both links of a
+// file, a name that an earlier item's rename brings into being, a folder amid the files.
+TEST_F(ReadAheadTest, SelectedItemsAreLoggedAndCountedAsOneThreadDoes) {
+  const Selection select = [](const fs::path& root) {
+    TStringList items;
+    const fs::path first = root / "FOLDER_0";
+    for (int n = 0; n < kFilesPerFolder; ++n) {
+      items.push_back(U16(first / Numbered("File_%03d.TXT", n)));
+      if (n % kLinkEvery == 4) items.push_back(U16(first / Numbered("Twin_%03d.TXT", n)));
+    }
+    items.push_back(U16(first / "File_004.TXT"));
+    items.push_back(U16(first / "file_010.txt"));
+    items.push_back(U16(root / "FOLDER_1"));
+    items.push_back(U16(root / "FOLDER_2" / "File_001.TXT"));
+    return items;
+  };
+  const Outcome one = Run("one", 1, std::nullopt, select);
+  const Outcome many = Run("many", 16, std::nullopt, select);
+  EXPECT_EQ(many.lines, one.lines) << FirstDifference(many.lines, one.lines);
+  EXPECT_EQ(many.counts, one.counts);
+  // Renamed by its first turn, File_004.TXT is gone by its second where case counts;
+  // file_010.txt is there by then.
+  const std::uint32_t twins = (kFilesPerFolder - 4 + kLinkEvery - 1) / kLinkEvery;
+  const std::uint32_t again = fs::exists(dir_ / "one" / "FOLDER_0" / "File_004.TXT") ? 1 : 0;
+  const std::uint32_t files = 2 * (kFilesPerFolder + twins) + 2 + again;
+  EXPECT_EQ(one.counts, (std::vector<std::uint32_t>{files, 0, 0, 1, 0, 0}));
+  const auto renamed_twice = testing::Entry(dir_ / "many" / "FOLDER_0" / "file_010.txt");
+  EXPECT_EQ(renamed_twice.modified, testing::FileTimeOfUnix(kBase + 10 * 7LL + 2 * kHour));
 }
 
 // Cancelled within a claim of the threads' reads, in the first folder and in a later one: the
