@@ -96,11 +96,10 @@ void TProcess::Execute() {
 
 void TProcess::WalkFolder(const platform::Result<platform::Folder>& folder,
                           const platform::Folder& parent, const platform::DirectoryEntry& self,
-                          const std::u16string& path, std::optional<ListedNames> listed,
-                          const NextFolder* next) {
+                          const std::u16string& path, ListedNames* listed, const NextFolder* next) {
   std::error_code failure;
   if (folder.ok()) {
-    WalkContents(*folder, path, std::move(listed), next);
+    WalkContents(*folder, path, listed, next);
   } else if (WalksAsEmpty(folder.error())) {
     if (context_.Run.DoFileScan()) context_.Run.ONInitialize();
   } else {
@@ -113,14 +112,14 @@ void TProcess::WalkFolder(const platform::Result<platform::Folder>& folder,
 }
 
 void TProcess::WalkContents(const platform::Folder& folder, const std::u16string& path,
-                            std::optional<ListedNames> listed_ahead, const NextFolder* next) {
+                            ListedNames* listed_ahead, const NextFolder* next) {
   const std::u16string prefix = platform::IncludeTrailingDelimiter(path);
   const bool walk_sub_folders = context_.Folders.SubDir;
   const bool scan_files = context_.Run.DoFileScan();
   const bool lists = walk_sub_folders || scan_files;
-  ListedNames listed = listed_ahead ? std::move(*listed_ahead)
-                       : lists      ? ListNames(folder, *written_)
-                                    : ListedNames{};
+  ListedNames listed = listed_ahead != nullptr ? std::move(*listed_ahead)
+                       : lists                 ? ListNames(folder, *written_)
+                                               : ListedNames{};
 
   std::vector<platform::DirectoryEntry> links;
   if (walk_sub_folders) {
@@ -136,13 +135,11 @@ void TProcess::WalkContents(const platform::Folder& folder, const std::u16string
         context_.Observer.HandlePendingEvents();
         // Opened from this folder, never through a link: one put in the sub-folder's place since
         // the listing is refused, not entered.
-        auto opened = folder_ahead_ ? folder_ahead_->Take(folder, sub_folder) : std::nullopt;
-        if (!opened) opened.emplace(FolderAhead::Opened{folder.OpenChild(sub_folder), {}});
-        const std::optional<NextFolder> after =
-            i + 1 < sub_folders.size() ? std::optional<NextFolder>({folder, sub_folders[i + 1]})
-                                       : std::nullopt;
-        WalkFolder(opened->folder, folder, sub_folder, prefix + sub_folder.name,
-                   std::move(opened->listed), after ? &*after : nullptr);
+        FolderAhead::Opened opened = OpenSubFolder(folder, sub_folder);
+        const NextFolder after{folder, sub_folders[std::min(i + 1, sub_folders.size() - 1)]};
+        WalkFolder(opened.folder, folder, sub_folder, prefix + sub_folder.name,
+                   opened.listed ? &*opened.listed : nullptr,
+                   i + 1 < sub_folders.size() ? &after : nullptr);
         if (context_.Run.Canceled) break;
       }
       if (scan_files && !context_.Run.Canceled) listed = ListNames(folder, *written_);
@@ -158,6 +155,14 @@ void TProcess::WalkContents(const platform::Folder& folder, const std::u16string
     ReadListed(folder, prefix + link.name, link);
     ProcessFolder();
   }
+}
+
+FolderAhead::Opened TProcess::OpenSubFolder(const platform::Folder& folder,
+                                            const platform::DirectoryEntry& sub_folder) {
+  if (folder_ahead_) {
+    if (auto opened = folder_ahead_->Take(folder, sub_folder)) return std::move(*opened);
+  }
+  return {folder.OpenChild(sub_folder), std::nullopt};
 }
 
 void TProcess::ReadListed(const platform::Folder& folder, const std::u16string& path,

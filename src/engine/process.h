@@ -72,14 +72,17 @@ class TProcess {
     const platform::DirectoryEntry& entry;
   };
   // A folder (or what opening it gave) listed as self in parent: its contents, then itself.
-  // listed: its names when they were listed ahead.
+  // listed: its names when they were listed ahead, taken from there. Every level of a walk's
+  // tree takes a frame of these two: they keep no more than they need (a tree thousands of
+  // folders deep is walked on one stack).
   void WalkFolder(const platform::Result<platform::Folder>& folder, const platform::Folder& parent,
                   const platform::DirectoryEntry& self, const std::u16string& path,
-                  std::optional<ListedNames> listed = std::nullopt,
-                  const NextFolder* next = nullptr);
+                  ListedNames* listed = nullptr, const NextFolder* next = nullptr);
   void WalkContents(const platform::Folder& folder, const std::u16string& path,
-                    std::optional<ListedNames> listed = std::nullopt,
-                    const NextFolder* next = nullptr);
+                    ListedNames* listed = nullptr, const NextFolder* next = nullptr);
+  // A sub-folder in its turn: as it was opened and listed ahead, or opened now.
+  [[nodiscard]] FolderAhead::Opened OpenSubFolder(const platform::Folder& folder,
+                                                  const platform::DirectoryEntry& sub_folder);
   void WalkFiles(const platform::Folder& folder, const std::u16string& prefix, ListedNames listed);
   // The snapshot of an entry as it stands now; one that is gone or no longer the item listed
   // keeps the listing's values and fails.
