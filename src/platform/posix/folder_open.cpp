@@ -149,10 +149,11 @@ std::string StoredName(int fd, const FileIdentity& folder_identity, const std::s
         other_status && posix::IdentityOf(*other_status) == posix::IdentityOf(status);
     // Kept only when the entry stayed itself meanwhile: one removed between the two lookups
     // would pass a folding folder for a case-sensitive one.
-    const auto again = folds ? std::nullopt : posix::StatEntry(fd, name.c_str());
-    if (status.mount_id_unique &&
-        (folds || (again && posix::IdentityOf(*again) == posix::IdentityOf(status)))) {
-      Verdicts().Learn(folder, folds);
+    if (status.mount_id_unique) {
+      const auto again = folds ? std::nullopt : posix::StatEntry(fd, name.c_str());
+      if (folds || (again && posix::IdentityOf(*again) == posix::IdentityOf(status))) {
+        Verdicts().Learn(folder, folds);
+      }
     }
     if (!folds) return name;
   }
