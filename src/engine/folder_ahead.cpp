@@ -30,6 +30,8 @@ std::optional<FolderAhead::Opened> FolderAhead::Take(const platform::Folder& par
   request_.reset();
   std::optional<Opened> opened = std::exchange(opened_, std::nullopt);
   held.unlock();
+  // One that failed to open is opened again in its turn, so that the failure is of that moment.
+  if (!opened || !opened->folder.ok()) return std::nullopt;
   // Opened a while ago: the name must still be that folder, not one put in its place since.
   const auto now = parent.Describe(child.name);
   if (!now.ok() || now->identity != child.identity || now->is_link) return std::nullopt;

@@ -34,7 +34,7 @@ class FolderAhead {
   // Starts opening child of parent, and listing it when list; one not taken is dropped.
   void Ask(const platform::Folder& parent, const platform::DirectoryEntry& child, bool list);
   // What was asked for child of parent, once it is done, while the name is still that folder;
-  // none when another was asked, or none, or the name is another item now.
+  // none when another was asked, or none, or it did not open, or the name is another item now.
   [[nodiscard]] std::optional<Opened> Take(const platform::Folder& parent,
                                            const platform::DirectoryEntry& child);
 
