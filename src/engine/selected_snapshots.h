@@ -2,8 +2,7 @@
 // The snapshots of items selected one by one, read ahead of their turns by the read-ahead pool in
 // the selection's order, and read again when a write made since may have changed them (another
 // name of an item written before, a sidecar a photo's write changed, a name an earlier item was
-// renamed onto). One stretch of the
-// selection at a time: the pool serves a walk in between.
+// renamed onto). One stretch of the selection at a time: the pool serves a walk in between.
 #include <cstddef>
 #include <cstdint>
 #include <string>

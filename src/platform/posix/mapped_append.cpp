@@ -19,7 +19,8 @@ namespace {
 // it counts towards the process's memory while it is mapped.
 constexpr std::uint64_t kReserveStep = std::uint64_t{1} << 20;
 constexpr std::size_t kWindowSize = std::size_t{256} << 10;
-// Larger appends are written, not copied: they would not fit one window.
+// Larger appends are written, not copied: a window mapped from the page an append starts in
+// always holds one this long.
 constexpr std::size_t kLargestCopy = kWindowSize / 4;
 
 std::uint64_t RoundUp(std::uint64_t value, std::uint64_t step) {
@@ -44,7 +45,6 @@ std::optional<MappedAppend> MappedAppend::Start(int fd, std::uint64_t length) {
   MappedAppend append(fd, length, reserved);
   // Some file systems reserve but cannot map a file shared: they are written to instead.
   if (!append.MapAt(length / PageSize() * PageSize()).ok()) {
-    append.window_ = nullptr;
     (void)append.Trim();
     return std::nullopt;
   }

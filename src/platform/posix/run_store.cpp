@@ -40,6 +40,8 @@ Result<UniqueFd> OpenRunsFolder() {
   return folder;
 }
 
+Status FlushToDisk(int fd) { return ::fdatasync(fd) == 0 ? Status() : Status(LastError()); }
+
 }  // namespace
 
 struct RunRecordFile::State {
@@ -49,9 +51,8 @@ struct RunRecordFile::State {
   std::string name;
   // A record being written: through a mapping of its end where its file system allows.
   std::optional<posix::MappedAppend> mapped;
-  std::uint64_t length = 0;
-  BackgroundSync sync{
-      [fd = fd.get()] { return ::fdatasync(fd) == 0 ? Status() : Status(LastError()); }};
+  std::uint64_t length = 0;  // what was written without the mapping
+  BackgroundSync sync{[fd = fd.get()] { return FlushToDisk(fd); }};
 };
 
 RunRecordFile::RunRecordFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -103,7 +104,7 @@ Status RunRecordFile::Append(std::span<const std::uint8_t> bytes) {
 
 Status RunRecordFile::Sync() {
   if (const Status earlier = state_->sync.Wait(); !earlier.ok()) return earlier;
-  return ::fdatasync(state_->fd.get()) == 0 ? Status() : Status(LastError());
+  return FlushToDisk(state_->fd.get());
 }
 
 Status RunRecordFile::SyncSoon() { return state_->sync.Start(); }

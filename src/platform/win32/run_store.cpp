@@ -34,6 +34,10 @@ std::wstring RunsFolder() {
 // Record names are ASCII.
 std::wstring Wide(std::string_view text) { return std::wstring(text.begin(), text.end()); }
 
+Status FlushToDisk(HANDLE handle) {
+  return FlushFileBuffers(handle) ? Status() : Status(LastError());
+}
+
 }  // namespace
 
 struct RunRecordFile::State {
@@ -42,9 +46,7 @@ struct RunRecordFile::State {
 
   UniqueHandle handle;
   std::string name;
-  BackgroundSync sync{[handle = handle.get()] {
-    return FlushFileBuffers(handle) ? Status() : Status(LastError());
-  }};
+  BackgroundSync sync{[handle = handle.get()] { return FlushToDisk(handle); }};
 };
 
 RunRecordFile::RunRecordFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -98,7 +100,7 @@ Status RunRecordFile::Append(std::span<const std::uint8_t> bytes) {
 
 Status RunRecordFile::Sync() {
   if (const Status earlier = state_->sync.Wait(); !earlier.ok()) return earlier;
-  return FlushFileBuffers(state_->handle.get()) ? Status() : Status(LastError());
+  return FlushToDisk(state_->handle.get());
 }
 
 Status RunRecordFile::SyncSoon() { return state_->sync.Start(); }
