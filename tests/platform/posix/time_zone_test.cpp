@@ -1,8 +1,13 @@
 #include "platform/time_zone.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <array>
+#include <cstdio>
+#include <ctime>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "posix_test_support.h"
@@ -40,6 +45,58 @@ TEST(TimeZone, AppliesTheRuleOfTheStampsOwnDate) {
   for (const ZoneCase& c : cases) {
     EXPECT_EQ(FileTimeToLocal(c.utc), c.local) << c.what;
     EXPECT_EQ(LocalToFileTime(c.local), c.utc) << c.what;
+  }
+}
+
+// Conversions of the same hour are answered from what the thread kept of it: every stamp must
+// still read as the system's own rules give it, around every change from 1938 to 2049 in zones
+// with changes of half an hour, changes within an hour of UTC (Kathmandu, 1986), a day left out
+// (Apia, 2011), summer time below standard time (Dublin) and leap seconds counted ("right/UTC").
+TEST(TimeZone, StampsOfTheSameHourReadAsTheSystemGivesThem) {
+  const auto system = [](std::int64_t seconds) {
+    const auto instant = static_cast<time_t>(seconds);
+    tm local{};
+    EXPECT_NE(::localtime_r(&instant, &local), nullptr);
+    return local;
+  };
+  // Both sides as text: the system's by strftime.
+  const auto system_text = [&](std::int64_t seconds) {
+    const tm local = system(seconds);
+    std::array<char, 32> text{};
+    return std::string(text.data(),
+                       std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &local));
+  };
+  const auto text = [](const CalendarTime& local) {
+    std::array<char, 48> written{};
+    const int length =
+        std::snprintf(written.data(), written.size(), "%04d-%02d-%02d %02d:%02d:%02d", local.year,
+                      local.month, local.day, local.hour, local.minute, local.second);
+    return std::string(written.data(), static_cast<std::size_t>(length));
+  };
+  constexpr std::int64_t kTicks = 10'000'000;
+  constexpr std::int64_t k1601 = 11'644'473'600;  // seconds from 1601 to 1970
+  constexpr std::int64_t kDay = 86'400;
+  constexpr std::int64_t kFrom = -32 * 365 * kDay;  // 1938
+  constexpr std::int64_t kTo = 80 * 365 * kDay;     // 2049
+  for (const char* name : {"Europe/Berlin", "America/St_Johns", "Asia/Kathmandu",
+                           "Australia/Lord_Howe", "Pacific/Apia", "Europe/Dublin", "right/UTC"}) {
+    const ScopedTimeZone zone(name);
+    for (std::int64_t day = kFrom; day < kTo; day += kDay) {
+      // A day with a change is read every ten minutes, every seventh other at a few stamps of
+      // one hour.
+      const bool changes = system(day).tm_gmtoff != system(day + kDay - 1).tm_gmtoff;
+      if (!changes && (day / kDay) % 7 != 0) continue;
+      const std::int64_t step = changes ? 600 : 1799;
+      const std::int64_t first = changes ? day : day + 12 * 3600;
+      const std::int64_t last = changes ? day + kDay - 1 : first + 3599;
+      for (std::int64_t second = first; second <= last; second += step) {
+        for (const std::int64_t stamp : {second, second, std::min(second + 599, last)}) {
+          const auto local = FileTimeToLocal(static_cast<FileTime>(stamp + k1601) * kTicks);
+          ASSERT_TRUE(local.has_value()) << name << " " << stamp;
+          ASSERT_EQ(text(*local), system_text(stamp)) << name << " " << stamp;
+        }
+      }
+    }
   }
 }
 
