@@ -28,10 +28,16 @@ constexpr int kSpinsPerClockRead = 64;
 // The window holds at least this many claims, so that several threads read at once.
 constexpr std::size_t kClaimsInWindow = 4;
 // Quick reads keep up with the run on two threads; a round trip needs them all. A run that
-// only reads goes faster with up to four on half the cores (a simulation of tree-100k by about
-// a fifth); one that writes goes slower, its writes meeting the reads in the same folders.
+// only reads goes faster with up to eight on half the cores, its threads watching for work; one
+// that writes goes slower, its writes meeting the reads in the same folders.
 constexpr std::size_t kQuickClaimsInFlight = 2;
-constexpr std::size_t kMostQuickClaimsInFlightOfReadsOnly = 4;
+constexpr std::size_t kMostQuickClaimsInFlightOfReadsOnly = 8;
+// A thread out of quick reads watches this long for more before it sleeps: longer than the run
+// takes between two folders' files.
+constexpr std::chrono::microseconds kIdleWatch{400};
+// The lock is tried this many times before a thread waits for it: it is held for a few
+// instructions at a time.
+constexpr int kLockTries = 200;
 
 std::size_t QuickClaimsInFlight(bool reads_only) {
   if (!reads_only) return kQuickClaimsInFlight;
@@ -46,6 +52,8 @@ ReadAheadPool::ReadAheadPool(std::size_t threads, std::size_t window, bool alway
       always_(always),
       second_core_(std::thread::hardware_concurrency() > 1),
       quick_claims_in_flight_(QuickClaimsInFlight(reads_only)),
+      watches_idle_(reads_only &&
+                    std::thread::hardware_concurrency() > quick_claims_in_flight_ + 1),
       window_(std::max(window, kMinWindow)),
       finished_(std::make_unique<std::atomic<std::size_t>[]>(window_)),
       awaited_(kNothing) {}
@@ -55,8 +63,37 @@ ReadAheadPool::~ReadAheadPool() {
   {
     const std::lock_guard lock(lock_);
     stopped_ = true;
+    NoteWork();
   }
   work_.notify_all();
+}
+
+void ReadAheadPool::Lock(std::unique_lock<std::mutex>& lock) {
+  if (watches_idle_) {
+    for (int i = 0; i < kLockTries; ++i) {
+      if (lock.try_lock()) return;
+    }
+  }
+  lock.lock();
+}
+
+void ReadAheadPool::NoteWork() {
+  work_waiting_.store(stopped_ || (next_ < limit_ && in_flight_ < claims_in_flight_),
+                      std::memory_order_release);
+}
+
+bool ReadAheadPool::Watches() const {
+  return watches_idle_ && read_nanoseconds_.load(std::memory_order_relaxed) < kSlowReadNanoseconds;
+}
+
+bool ReadAheadPool::AwaitWork() const {
+  const auto until = std::chrono::steady_clock::now() + kIdleWatch;
+  for (;;) {
+    for (int i = 0; i < kSpinsPerClockRead; ++i) {
+      if (work_waiting_.load(std::memory_order_acquire)) return true;
+    }
+    if (std::chrono::steady_clock::now() > until) return false;
+  }
 }
 
 void ReadAheadPool::Decide() {
@@ -82,11 +119,13 @@ void ReadAheadPool::Decide() {
   // Threads start as they are needed, none beyond those that may read at once: on a local
   // disk a few that stay warm, the next claim going to one that has just read.
   while (ahead_ && workers_.size() < claims_in_flight_) workers_.emplace_back([this] { Work(); });
+  NoteWork();
 }
 
 ReadAheadPool::Wakes ReadAheadPool::Raise(std::size_t end) {
   raised_ = end;
   limit_ = std::max(limit_, end);
+  NoteWork();
   if (next_ >= limit_ || in_flight_ >= claims_in_flight_ || sleepers_ == 0) return {};
   // As many as may claim now, all at once: woken one by another, a share's threads would
   // start a wake-up's latency apart.
@@ -154,7 +193,8 @@ void ReadAheadPool::Await(std::size_t index) {
       ReadTimed(index, index + 1);
       return;
     }
-    const std::lock_guard lock(lock_);
+    std::unique_lock lock(lock_, std::defer_lock);
+    Lock(lock);
     Decide();
   }
   // Let the threads read up to a window ahead, a claim's worth at a time.
@@ -162,18 +202,21 @@ void ReadAheadPool::Await(std::size_t index) {
   if (raised_ < wanted && (wanted - raised_ >= batch_ || wanted == count_)) {
     Wakes wakes;
     {
-      const std::lock_guard lock(lock_);
+      std::unique_lock lock(lock_, std::defer_lock);
+      Lock(lock);
       Decide();
       if (ahead_) wakes = Raise(wanted);
     }
     Wake(wakes);
   }
   if (finished.load() == index + 1) return;
-  std::unique_lock lock(lock_);
+  std::unique_lock lock(lock_, std::defer_lock);
+  Lock(lock);
   if (next_ == index) {
     // No thread has it yet: reading it here is sooner than waiting for one.
     next_ = index + 1;
     limit_ = std::max(limit_, next_);
+    NoteWork();
     lock.unlock();
     ReadTimed(index, index + 1);
     return;
@@ -206,6 +249,7 @@ void ReadAheadPool::Finish() {
   {
     std::unique_lock lock(lock_);
     limit_ = next_;
+    NoteWork();
     finishing_ = true;
     done_.wait(lock, [&] { return in_flight_ == 0; });
     finishing_ = false;
@@ -215,21 +259,34 @@ void ReadAheadPool::Finish() {
 
 void ReadAheadPool::Work() {
   std::unique_lock lock(lock_);
+  bool watched = false;  // this idle spell was watched through, and nothing came
   for (;;) {
     if (stopped_) return;
     if (next_ < limit_ && in_flight_ < claims_in_flight_) {
+      watched = false;
       const std::size_t first = next_;
       next_ = std::min(limit_, first + batch_);
       const std::size_t end = next_;
       ++in_flight_;
+      NoteWork();
       const bool more = next_ < limit_ && sleepers_ > 0 && in_flight_ < claims_in_flight_;
       lock.unlock();
       if (more) work_.notify_one();
       ReadTimed(first, end);
-      lock.lock();
-      if (--in_flight_ == 0 && finishing_) done_.notify_one();
+      Lock(lock);
+      --in_flight_;
+      NoteWork();
+      if (in_flight_ == 0 && finishing_) done_.notify_one();
       continue;
     }
+    if (!watched && Watches()) {
+      // Not counted among the sleepers, so nobody wakes it: it sees the work itself.
+      lock.unlock();
+      watched = !AwaitWork();
+      Lock(lock);
+      continue;
+    }
+    watched = false;
     ++sleepers_;
     work_.wait(lock);
     --sleepers_;

@@ -5,8 +5,11 @@
 // A thread claims a run of consecutive reads at once, as many as make the hand-over (a lock, a
 // wake-up) small against the reads: one at a time while each is a round trip, many while each
 // takes microseconds. Each result is published on its own, so the one who waits takes it as soon
-// as it is read. A thread sleeps (on a condition variable, which never spins) only when there is
-// nothing it may read or the result it needs is not there yet.
+// as it is read. In a run that only reads, where the machine has a core for each, a thread that
+// runs out of quick reads watches for more a short while before it sleeps, and tries the lock a
+// while before it waits for it: the next claim, or the next folder's, comes within microseconds,
+// and each sleep costs the thread that wakes it longer than the reads it brings. (In a run that
+// writes, threads that watch slowed the writes.)
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -69,12 +72,23 @@ class ReadAheadPool {
   // Whether read index finished within a short spin.
   [[nodiscard]] bool AwaitQuickly(const std::atomic<std::size_t>& finished,
                                   std::size_t index) const;
+  // Takes lock_, trying it a while first where a core is free for that.
+  void Lock(std::unique_lock<std::mutex>& lock);
+  // Publishes whether a thread has work (a claim, or to stop); after every change to what it
+  // depends on, under lock_.
+  void NoteWork();
+  // Whether a thread may watch for work now instead of sleeping; under lock_.
+  [[nodiscard]] bool Watches() const;
+  // Whether work came within the watch.
+  [[nodiscard]] bool AwaitWork() const;
 
   // Set before a sequence starts; read by every thread.
   const std::size_t threads_;
   const bool always_;
   const bool second_core_;
   const std::size_t quick_claims_in_flight_;  // how many claims of quick reads are read at once
+  // Only reads, and a core for the one who waits and one per claim: idle threads watch for work.
+  const bool watches_idle_;
   const std::size_t window_;
   std::function<void(std::size_t)> read_;
   std::unique_ptr<std::atomic<std::size_t>[]> finished_;  // per slot: its last read, plus one
@@ -83,6 +97,9 @@ class ReadAheadPool {
   alignas(kCacheLine) std::atomic<std::int64_t> read_nanoseconds_{0};
   // The read the one who waits sleeps for; written only when it sleeps.
   alignas(kCacheLine) std::atomic<std::size_t> awaited_;
+  // Whether a thread has work, as NoteWork last found: what the threads that watch read, so
+  // that none takes the lock for nothing.
+  alignas(kCacheLine) std::atomic<bool> work_waiting_{false};
 
   alignas(kCacheLine) std::mutex lock_;
   std::condition_variable work_;  // for the threads: reads to claim, or stop

@@ -36,22 +36,31 @@ void ReadAll(ReadAheadPool& pool, std::size_t count = kCount) {
   for (const auto& made : reads) ASSERT_EQ(made.load(), 1);
 }
 
+// A pool that only reads lets idle threads watch for work before they sleep; the second
+// sequence starts after they have slept.
 TEST(ReadAheadPool, ReadsEachOnceInTheWindowWithAnyNumberOfThreads) {
-  for (const std::size_t threads : {0, 1, 3, 16}) {
-    ReadAheadPool pool(threads, kWindow, true);
-    ReadAll(pool);
-    ReadAll(pool);
+  for (const bool reads_only : {false, true}) {
+    for (const std::size_t threads : {0, 1, 3, 16}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, reads only " << reads_only);
+      ReadAheadPool pool(threads, kWindow, true, reads_only);
+      ReadAll(pool);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ReadAll(pool);
+    }
   }
 }
 
 // Quick reads are claimed in runs: sequences shorter than a run, ending inside one, or one
 // longer than the window, one after the other on the same threads.
 TEST(ReadAheadPool, QuickReadsClaimedInRunsOfAnyLength) {
-  for (const std::size_t threads : {1, 2, 16}) {
-    ReadAheadPool pool(threads, kWindow, true);
-    for (const std::size_t count : {0, 1, 2, 15, 16, 17, 33, 127, 128, 129, 1000}) {
-      SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " reads");
-      ReadAll(pool, count);
+  for (const bool reads_only : {false, true}) {
+    for (const std::size_t threads : {1, 2, 16}) {
+      ReadAheadPool pool(threads, kWindow, true, reads_only);
+      for (const std::size_t count : {0, 1, 2, 15, 16, 17, 33, 127, 128, 129, 1000}) {
+        SCOPED_TRACE(testing::Message()
+                     << threads << " threads, " << count << " reads, reads only " << reads_only);
+        ReadAll(pool, count);
+      }
     }
   }
 }
