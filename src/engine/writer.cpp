@@ -265,26 +265,30 @@ std::optional<platform::FileTime> LocalDTToUTC(TDateTime local) {
 }
 
 platform::Result<platform::StampWrite> TCurrent::ItemTimes() const {
-  const auto created = LocalDTToUTC(CreatedDT);
-  const auto modified = LocalDTToUTC(ModifiedDT);
-  const auto accessed = LocalDTToUTC(AccessedDT);
-  if (!created || !modified || !accessed) {
-    return std::make_error_code(std::errc::value_too_large);
-  }
-  platform::StampWrite times{std::nullopt, *accessed, *modified};
+  const auto too_large = [] { return std::make_error_code(std::errc::value_too_large); };
   // A stamp the run leaves as it was goes back as read, to the nanosecond: a contents write
-  // moves it, and cutting it would change what the run did not.
+  // moves it, and cutting it would change what the run did not. Only the others are converted.
+  platform::StampWrite times;
   if (Unchanged(ModifiedDT, AsListed.modified)) {
     times.modified = AsListed.modified;
     times.modified_rest_ns = AsListed.modified_rest_ns;
+  } else if (const auto modified = LocalDTToUTC(ModifiedDT)) {
+    times.modified = *modified;
+  } else {
+    return too_large();
   }
   if (Unchanged(AccessedDT, AsListed.accessed)) {
     times.accessed = AsListed.accessed;
     times.accessed_rest_ns = AsListed.accessed_rest_ns;
+  } else if (const auto accessed = LocalDTToUTC(AccessedDT)) {
+    times.accessed = *accessed;
+  } else {
+    return too_large();
   }
-  if (*created == CreatedAsRead || (CreatedAsRead && Unchanged(CreatedDT, *CreatedAsRead))) {
-    return times;
-  }
+  if (CreatedAsRead && Unchanged(CreatedDT, *CreatedAsRead)) return times;
+  const auto created = LocalDTToUTC(CreatedDT);
+  if (!created) return too_large();
+  if (*created == CreatedAsRead) return times;
   times.created = *created;
   // One that stays in the second it was read in is only cut to the whole second: an item that
   // cannot keep a created time of its own does not fail for that.
