@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/spin_watch.h"
+
 namespace stampwise {
 
 namespace {
@@ -24,7 +26,6 @@ constexpr std::int64_t kFewestQuickReadsPerClaim = 8;
 // never longer than kLongestSpinNanoseconds.
 constexpr std::int64_t kSpinReads = 4;
 constexpr std::int64_t kLongestSpinNanoseconds = 40'000;
-constexpr int kSpinsPerClockRead = 64;
 // The window holds at least this many claims, so that several threads read at once.
 constexpr std::size_t kClaimsInWindow = 4;
 // Quick reads keep up with the run on two threads; a round trip needs them all. A run that
@@ -87,13 +88,7 @@ bool ReadAheadPool::Watches() const {
 }
 
 bool ReadAheadPool::AwaitWork() const {
-  const auto until = std::chrono::steady_clock::now() + kIdleWatch;
-  for (;;) {
-    for (int i = 0; i < kSpinsPerClockRead; ++i) {
-      if (work_waiting_.load(std::memory_order_acquire)) return true;
-    }
-    if (std::chrono::steady_clock::now() > until) return false;
-  }
+  return WatchFor(kIdleWatch, [&] { return work_waiting_.load(std::memory_order_acquire); });
 }
 
 void ReadAheadPool::Decide() {
@@ -235,14 +230,8 @@ bool ReadAheadPool::AwaitQuickly(const std::atomic<std::size_t>& finished,
                                  std::size_t index) const {
   const std::int64_t average = read_nanoseconds_.load(std::memory_order_relaxed);
   if (average > kLongestSpinNanoseconds / kSpinReads) return false;
-  const auto until =
-      std::chrono::steady_clock::now() + std::chrono::nanoseconds(average * kSpinReads);
-  for (;;) {
-    for (int i = 0; i < kSpinsPerClockRead; ++i) {
-      if (finished.load(std::memory_order_acquire) == index + 1) return true;
-    }
-    if (std::chrono::steady_clock::now() > until) return false;
-  }
+  return WatchFor(std::chrono::nanoseconds(average * kSpinReads),
+                  [&] { return finished.load(std::memory_order_acquire) == index + 1; });
 }
 
 void ReadAheadPool::Finish() {

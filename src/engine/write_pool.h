@@ -3,15 +3,17 @@
 // ones: through a share each write is a round trip or more, and several may be in flight at
 // once. The run takes the writes back in the order it issued them, so that it logs and counts
 // each item in its turn. At most Window() writes are issued and not yet taken.
-// It issues stamp writes only while they are slow (a write of a local disk is quicker than
-// handing it to another thread), or always when told to. Each thread keeps a journal of its own
-// for the journalled writes it makes (platform/journal_session.h).
+// Stamp writes are issued while they are slow, or, where the machine has cores to spare, to a
+// few threads that watch for them instead of sleeping (a local disk's write takes microseconds,
+// less than waking a thread for it), or always when told to. The caller waits for a write by
+// watching for it a while before it sleeps. Each thread keeps a journal of its own for the
+// journalled writes it makes (platform/journal_session.h).
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -55,28 +57,45 @@ class WritePool {
   void TakeOldest();
 
  private:
+  // A write stays in its slot until the caller takes it, and goes on the caller's thread: what
+  // that thread allocated is freed by it (a block freed by another thread costs both a lock of
+  // the allocator's).
   struct Job {
-    std::uint64_t number = 0;
     std::function<void()> write;
     Timing timing = Timing::Timed;
   };
-  void Work();
+  // watches: whether this thread may watch for writes while they are quick.
+  void Work(bool watches);
   void Timed(const std::function<void()>& write);
+  // Starts the threads the writes now want: a few that watch while they are quick, all once
+  // they are slow.
+  void StartThreads();
+  [[nodiscard]] bool Quick() const;
+  // Takes the oldest write, which has finished.
+  void Take();
 
   const std::size_t threads_;
   const std::size_t window_;
   const bool always_;
+  const bool watches_;  // the machine has a core for the caller, the reads and each watcher
   std::atomic<std::int64_t> write_nanoseconds_{0};  // a moving average
   std::atomic<bool> slow_{false};
   // Only the caller's thread counts these.
   std::uint64_t issued_ = 0;
   std::uint64_t taken_ = 0;
+  std::vector<Job> jobs_;  // write n in slot n % window_, written by the caller's thread only
+  // Per slot: the number of its last finished write, plus one.
+  std::unique_ptr<std::atomic<std::uint64_t>[]> done_;
+  // Whether a write waits to be started, or the threads stop: what watching threads read.
+  std::atomic<bool> work_waiting_{false};
+  std::atomic<bool> caller_sleeps_{false};
 
   std::mutex lock_;
   std::condition_variable work_;
   std::condition_variable finished_;
-  std::deque<Job> jobs_;             // issued, not yet started
-  std::vector<std::uint64_t> done_;  // per slot: the number of its last finished write, plus one
+  std::uint64_t started_ = 0;    // writes a thread has begun
+  std::uint64_t published_ = 0;  // writes issued, as the threads see them
+  std::size_t sleepers_ = 0;
   bool stopping_ = false;
   std::vector<std::jthread> workers_;  // last: they join before the rest goes
 };
