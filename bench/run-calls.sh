@@ -25,9 +25,9 @@ by_call() {
     awk -v items="$items" '{ printf "    %-16s %6.2f\n", $2, $1 / items }'
 }
 
-# Traced, every call is slow enough for the pools to take the reads and the writes, which they
-# leave to the run on this disk: the traced runs make each in its turn, and the threads' own
-# calls (futex) are counted untraced below, where perf is at hand.
+# Traced, every call is slow enough for the pools to take the reads and the writes as they would
+# a share's: the traced runs make each in its turn on one thread, and the threads' own calls
+# (futex) are counted untraced below, where perf is at hand.
 export STAMPWISE_THREADS=1
 restamp_calls=$(count_calls restamp "$binary" "${restamp[@]}" "$tree")
 touch_calls=$(count_calls touch bash -c 'touch_all "$0"' "$tree")
