@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/spin_watch.h"
+#include "platform/process.h"
 
 namespace stampwise {
 
@@ -40,9 +41,9 @@ constexpr std::chrono::microseconds kIdleWatch{400};
 // instructions at a time.
 constexpr int kLockTries = 200;
 
-std::size_t QuickClaimsInFlight(bool reads_only) {
+std::size_t QuickClaimsInFlight(bool reads_only, unsigned processors) {
   if (!reads_only) return kQuickClaimsInFlight;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, kQuickClaimsInFlight,
+  return std::clamp<std::size_t>(processors / 2, kQuickClaimsInFlight,
                                  kMostQuickClaimsInFlightOfReadsOnly);
 }
 
@@ -51,10 +52,10 @@ std::size_t QuickClaimsInFlight(bool reads_only) {
 ReadAheadPool::ReadAheadPool(std::size_t threads, std::size_t window, bool always, bool reads_only)
     : threads_(threads),
       always_(always),
-      second_core_(std::thread::hardware_concurrency() > 1),
-      quick_claims_in_flight_(QuickClaimsInFlight(reads_only)),
-      watches_idle_(reads_only &&
-                    std::thread::hardware_concurrency() > quick_claims_in_flight_ + 1),
+      processors_(platform::UsableProcessors()),
+      second_core_(processors_ > 1),
+      quick_claims_in_flight_(QuickClaimsInFlight(reads_only, processors_)),
+      watches_idle_(reads_only && processors_ > quick_claims_in_flight_ + 1),
       window_(std::max(window, kMinWindow)),
       finished_(std::make_unique<std::atomic<std::size_t>[]>(window_)),
       awaited_(kNothing) {}

@@ -85,6 +85,7 @@ class ReadAheadPool {
   // Set before a sequence starts; read by every thread.
   const std::size_t threads_;
   const bool always_;
+  const unsigned processors_;  // that the process may keep busy
   const bool second_core_;
   const std::size_t quick_claims_in_flight_;  // how many claims of quick reads are read at once
   // Only reads, and a core for the one who waits and one per claim: idle threads watch for work.

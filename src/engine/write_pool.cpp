@@ -6,6 +6,7 @@
 
 #include "engine/spin_watch.h"
 #include "platform/journal_session.h"
+#include "platform/process.h"
 
 namespace stampwise {
 
@@ -32,7 +33,7 @@ WritePool::WritePool(std::size_t threads, std::size_t window, bool always)
     : threads_(threads),
       window_(std::max<std::size_t>(window, 1)),
       always_(always),
-      watches_(std::thread::hardware_concurrency() > 1 + kReadThreadsOfWrites + kWatchingThreads),
+      watches_(platform::UsableProcessors() > 1 + kReadThreadsOfWrites + kWatchingThreads),
       jobs_(window_),
       done_(std::make_unique<std::atomic<std::uint64_t>[]>(window_)) {}
 

@@ -21,4 +21,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // one folder open per level of the tree.
 void RaiseOpenFileLimit();
 
+// How many processors the process may keep busy at once: those it may run on, and no more than
+// its share of processor time allows (POSIX: its affinity and its control group's cpu.max);
+// at least 1. A container or a task set may give it far fewer than the machine has.
+[[nodiscard]] unsigned UsableProcessors();
+
 }  // namespace stampwise::platform

@@ -4,8 +4,12 @@
 // After windows.h, whose types it uses.
 #include <shellapi.h>
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -57,5 +61,16 @@ namespace stampwise::platform {
 
 // Windows has no per-process limit of open handles to raise.
 void RaiseOpenFileLimit() {}
+
+unsigned UsableProcessors() {
+  unsigned usable = std::thread::hardware_concurrency();
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    const auto bound = static_cast<unsigned>(std::popcount(static_cast<std::uint64_t>(process)));
+    usable = usable == 0 ? bound : std::min<unsigned>(usable, bound);
+  }
+  return std::max<unsigned>(usable, 1);
+}
 
 }  // namespace stampwise::platform
