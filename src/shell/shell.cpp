@@ -1,11 +1,9 @@
 #include "shell/shell.h"
 
-#include <optional>
-
 #include "engine/current.h"
 #include "engine/volume.h"
 #include "lang/messages.h"
-#include "platform/folder.h"
+#include "platform/folder_of_items.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "shell/global_data.h"
@@ -59,22 +57,15 @@ TShell::TShell()
       file_root_(LookupMessage(u"Configure options to be applied on files", u"MSG_FIDefaultHint")) {
 }
 
-// The items of a selection mostly share a folder: it is opened once for those that follow in
-// it. An item that cannot be read that way is read on its own, which tells why.
+// An item that cannot be read in its folder is read on its own, which tells why.
 class TShell::ItemReader {
  public:
   void Read(const std::u16string& item, TCurrent& scratch) {
-    const std::u16string containing = platform::ContainingFolder(item);
-    if (!folder_ || containing != folder_path_) {
-      folder_path_ = containing;
-      auto folder = platform::Folder::Open(containing);
-      folder_.reset();
-      if (folder.ok()) folder_.emplace(std::move(*folder));
-    }
+    const platform::Folder* folder = folders_.Of(item);
     const std::u16string name = platform::NamePart(item);
-    if (folder_ && !name.empty()) {
-      if (const auto entry = folder_->Describe(name); entry.ok()) {
-        scratch.ReadInfo(*folder_, item, *entry, PhotoDateRead::Skip);
+    if (folder != nullptr && !name.empty()) {
+      if (const auto entry = folder->Describe(name); entry.ok()) {
+        scratch.ReadInfo(*folder, item, *entry, PhotoDateRead::Skip);
         return;
       }
     }
@@ -82,8 +73,7 @@ class TShell::ItemReader {
   }
 
  private:
-  std::u16string folder_path_;
-  std::optional<platform::Folder> folder_;
+  platform::FolderOfItems folders_;
 };
 
 void TShell::Analyse() { Analyse(GlobalData().Current); }

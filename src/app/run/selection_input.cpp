@@ -1,10 +1,9 @@
 #include "app/run/selection_input.h"
 
-#include <optional>
 #include <string>
 
 #include "app/run/options.h"
-#include "platform/folder.h"
+#include "platform/folder_of_items.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -15,28 +14,12 @@ namespace stampwise::run {
 
 namespace {
 
-// Whether each path names an item; the folder of one path serves the next ones in it.
-class ItemCheck {
- public:
-  bool Exists(const std::u16string& path) {
-    if (platform::IsDriveRoot(path)) return true;
-    const std::u16string containing = platform::ContainingFolder(path);
-    if (!folder_ || containing != folder_path_) {
-      folder_path_ = containing;
-      auto folder = platform::Folder::Open(containing);
-      if (!folder.ok()) {
-        folder_.reset();
-        return false;
-      }
-      folder_ = std::move(*folder);
-    }
-    return folder_->Describe(platform::NamePart(path)).ok();
-  }
-
- private:
-  std::u16string folder_path_;
-  std::optional<platform::Folder> folder_;
-};
+// Whether path names an item, looked up in its folder.
+bool Exists(const std::u16string& path, platform::FolderOfItems& folders) {
+  if (platform::IsDriveRoot(path)) return true;
+  const platform::Folder* containing = folders.Of(path);
+  return containing != nullptr && containing->Describe(platform::NamePart(path)).ok();
+}
 
 }  // namespace
 
@@ -45,13 +28,14 @@ std::u16string SelectionFromPaths(const std::vector<std::string>& paths) {
   if (folder.empty()) throw UsageError("cannot tell the working folder");
 
   std::vector<std::u16string> absolute_paths;
-  ItemCheck check;
+  // The folder of one path serves the next ones in it.
+  platform::FolderOfItems folders;
   for (const std::string& path : paths) {
     if (path.find('|') != std::string::npos) {
       throw UsageError("the path " + path + " contains '|', which a selection cannot carry");
     }
     const std::u16string absolute = AbsolutePath(platform::PathFromNative(path), folder);
-    if (!check.Exists(absolute)) {
+    if (!Exists(absolute, folders)) {
       throw UsageError("no such file or folder: " + path);
     }
     absolute_paths.push_back(absolute);
