@@ -29,10 +29,10 @@ constexpr std::int64_t kSpinReads = 4;
 constexpr std::int64_t kLongestSpinNanoseconds = 40'000;
 // The window holds at least this many claims, so that several threads read at once.
 constexpr std::size_t kClaimsInWindow = 4;
-// Quick reads keep up with the run on two threads; a round trip needs them all. A run that
-// only reads goes faster with up to eight on half the cores, its threads watching for work; one
-// that writes goes slower, its writes meeting the reads in the same folders.
-constexpr std::size_t kQuickClaimsInFlight = 2;
+// Quick reads keep up with the run on two threads (ReadAheadPool::kQuickClaimsInFlight); a round
+// trip needs them all. A run that only reads goes faster with up to eight on half the cores, its
+// threads watching for work; one that writes goes slower, its writes meeting the reads in the
+// same folders.
 constexpr std::size_t kMostQuickClaimsInFlightOfReadsOnly = 8;
 // A thread out of quick reads watches this long for more before it sleeps: longer than the run
 // takes between two folders' files.
@@ -42,8 +42,8 @@ constexpr std::chrono::microseconds kIdleWatch{400};
 constexpr int kLockTries = 200;
 
 std::size_t QuickClaimsInFlight(bool reads_only, unsigned processors) {
-  if (!reads_only) return kQuickClaimsInFlight;
-  return std::clamp<std::size_t>(processors / 2, kQuickClaimsInFlight,
+  if (!reads_only) return ReadAheadPool::kQuickClaimsInFlight;
+  return std::clamp<std::size_t>(processors / 2, ReadAheadPool::kQuickClaimsInFlight,
                                  kMostQuickClaimsInFlightOfReadsOnly);
 }
 

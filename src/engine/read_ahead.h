@@ -37,6 +37,8 @@ class ReadAheadPool {
 
   // Room for a few runs of quick reads, claimed a run at a time.
   static constexpr std::size_t kMinWindow = 64;
+  // How many claims of quick reads are read at once in a run that writes: two keep up with it.
+  static constexpr std::size_t kQuickClaimsInFlight = 2;
 
   [[nodiscard]] std::size_t Window() const { return window_; }
 

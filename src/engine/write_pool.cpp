@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/read_ahead.h"
 #include "engine/spin_watch.h"
 #include "platform/journal_session.h"
 #include "platform/process.h"
@@ -19,8 +20,6 @@ constexpr std::int64_t kQuickWriteNanoseconds = kSlowWriteNanoseconds / 4;
 constexpr std::int64_t kAverageWeight = 8;  // a new write counts for one eighth
 // Quick writes go to this many threads that watch for them; more met in the same folders' locks.
 constexpr std::size_t kWatchingThreads = 2;
-// Beside the caller and the watching writers, the read threads of a run that writes.
-constexpr std::size_t kReadThreadsOfWrites = 2;
 // A watching thread out of writes watches this long before it sleeps: longer than the run takes
 // between two folders' files.
 constexpr std::chrono::microseconds kIdleWatch{400};
@@ -33,7 +32,9 @@ WritePool::WritePool(std::size_t threads, std::size_t window, bool always)
     : threads_(threads),
       window_(std::max<std::size_t>(window, 1)),
       always_(always),
-      watches_(platform::UsableProcessors() > 1 + kReadThreadsOfWrites + kWatchingThreads),
+      // A processor for the caller, the reads of a run that writes and each watching writer.
+      watches_(platform::UsableProcessors() >
+               1 + ReadAheadPool::kQuickClaimsInFlight + kWatchingThreads),
       jobs_(window_),
       done_(std::make_unique<std::atomic<std::uint64_t>[]>(window_)) {}
 
