@@ -86,19 +86,20 @@ class RecentHours {
   std::optional<CalendarTime> Convert(time_t seconds) {
     if (zone_.Changed()) hours_ = {};
     const std::int64_t hour = FloorDivide(seconds, kSecondsPerHour);
-    for (Hour& known : hours_) {
-      if (!known.used || known.hour != hour) continue;
+    const auto known = std::find_if(hours_.begin(), hours_.end(), [&](const Hour& kept) {
+      return kept.used && kept.hour == hour;
+    });
+    if (known != hours_.end()) {
       // Checked when the hour comes a second time: a stamp seen once costs one call.
-      if (!known.checked) {
-        known.checked = true;
-        known.holds = OffsetHolds(hour, known.offset);
+      if (!known->checked) {
+        known->checked = true;
+        known->holds = OffsetHolds(hour, known->offset);
       }
-      if (known.holds) return CivilTime(seconds + known.offset);
-      break;
+      if (known->holds) return CivilTime(seconds + known->offset);
     }
     tm local{};
     if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
-    if (!Known(hour)) {
+    if (known == hours_.end()) {
       hours_[next_] = Hour{true, hour, local.tm_gmtoff, false, false};
       next_ = (next_ + 1) % hours_.size();
     }
@@ -113,11 +114,6 @@ class RecentHours {
     bool checked = false;
     bool holds = false;
   };
-
-  [[nodiscard]] bool Known(std::int64_t hour) const {
-    return std::any_of(hours_.begin(), hours_.end(),
-                       [&](const Hour& known) { return known.used && known.hour == hour; });
-  }
 
   static bool OffsetHolds(std::int64_t hour, long offset) {
     for (const std::int64_t second :
